@@ -12,11 +12,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <vector>
+
+#include "tessaly/Bytes.hpp"
 
 namespace tessaly {
-
-using Bytes = std::vector<uint8_t>;
 
 class AX25Packet {
 public:

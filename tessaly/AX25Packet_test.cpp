@@ -8,8 +8,7 @@ namespace {
 
 using tessaly::AX25Packet;
 using tessaly::Bytes;
-
-Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+using tessaly::bytesOf;
 
 TEST(AX25Packet, CheckSequenceOfKnownInputs) {
     EXPECT_EQ(AX25Packet::calcCRC16CCITT(bytesOf("123456789")), 0x906E);
