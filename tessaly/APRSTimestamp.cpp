@@ -71,22 +71,6 @@ sys_days lenientDays(int year, int month, int day) {
 
 }  // namespace
 
-std::string_view toString(APRSTimestampMode mode) {
-    switch (mode) {
-        case APRSTimestampMode::dhm: return "dhm";
-        case APRSTimestampMode::hms: return "hms";
-        case APRSTimestampMode::mdhm: return "mdhm";
-    }
-    return "hms";
-}
-
-std::optional<APRSTimestampMode> aprsTimestampModeFromString(std::string_view text) {
-    if (text == "dhm") return APRSTimestampMode::dhm;
-    if (text == "hms") return APRSTimestampMode::hms;
-    if (text == "mdhm") return APRSTimestampMode::mdhm;
-    return std::nullopt;
-}
-
 APRSTimestamp makeAPRSTimestamp(std::string_view digits, uint8_t indicator, uint8_t minuteSecondByte, Date now,
                                 const TimeZone& zone) {
     const auto localNow = floor<seconds>(now) + zone.offsetAt(now);

@@ -11,6 +11,7 @@
 // Whatever the form leaves out (year, month, day) comes from today's date in
 // the receiver's time zone; nothing is moved into the past or future.
 
+#include "tessaly/APRSTimestampMode.hpp"
 #include "tessaly/Bytes.hpp"
 #include "tessaly/Date.hpp"
 #include "tessaly/TimeZone.hpp"
@@ -20,11 +21,6 @@
 #include <string_view>
 
 namespace tessaly {
-
-enum class APRSTimestampMode { dhm, hms, mdhm };
-
-std::string_view toString(APRSTimestampMode mode);
-std::optional<APRSTimestampMode> aprsTimestampModeFromString(std::string_view text);
 
 struct APRSTimestamp {
     APRSTimestampMode mode = APRSTimestampMode::hms;

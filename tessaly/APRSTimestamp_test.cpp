@@ -36,10 +36,10 @@ tessaly::APRSTimestamp parse(std::string_view wire, Date now, const TimeZone& zo
 
 TEST(APRSTimestamp, ModeTextRoundTrips) {
     for (auto mode : {APRSTimestampMode::dhm, APRSTimestampMode::hms, APRSTimestampMode::mdhm}) {
-        EXPECT_EQ(tessaly::aprsTimestampModeFromString(tessaly::toString(mode)), mode);
+        EXPECT_EQ(tessaly::timestampModeFromString(tessaly::toString(mode)), mode);
     }
-    EXPECT_FALSE(tessaly::aprsTimestampModeFromString("DHM"));
-    EXPECT_FALSE(tessaly::aprsTimestampModeFromString(""));
+    EXPECT_FALSE(tessaly::timestampModeFromString("DHM"));
+    EXPECT_FALSE(tessaly::timestampModeFromString(""));
 }
 
 TEST(APRSTimestamp, DecodesTheFourForms) {
