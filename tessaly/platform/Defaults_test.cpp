@@ -1,19 +1,17 @@
 #include "tessaly/platform/Defaults.hpp"
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cmath>
 #include <fstream>
 #include <limits>
-#include <sstream>
 #include <thread>
 
-#include "tessaly/platform/AtomicFile.hpp"
-#include "tessaly/platform/Log.hpp"
+#include "tests/support/LogCapture.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace {
@@ -22,30 +20,13 @@ using tessaly::Defaults;
 using tessaly::DefaultsArray;
 using tessaly::DefaultsDictionary;
 using tessaly::DefaultsValue;
+using orvia::testing::LogCapture;
 namespace fs = std::filesystem;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr int64_t int64Max = std::numeric_limits<int64_t>::max();
 constexpr int64_t int64Min = std::numeric_limits<int64_t>::min();
-
-// Routes the shared logger into a string while alive.
-class LogCapture {
-public:
-    LogCapture() : previous_(tessaly::log::sharedLogger()) {
-        auto logger =
-            std::make_shared<spdlog::logger>("capture", std::make_shared<spdlog::sinks::ostream_sink_mt>(out_));
-        logger->set_pattern("%l %v");
-        logger->set_level(spdlog::level::trace);
-        tessaly::log::setLogger(logger);
-    }
-    ~LogCapture() { tessaly::log::setLogger(previous_); }
-    std::string text() const { return out_.str(); }
-
-private:
-    std::ostringstream out_;
-    std::shared_ptr<spdlog::logger> previous_;
-};
 
 std::string fileText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
