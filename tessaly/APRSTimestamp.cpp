@@ -1,5 +1,7 @@
 #include "tessaly/APRSTimestamp.hpp"
 
+#include "tessaly/WholeNumber.hpp"
+
 #include <array>
 #include <chrono>
 
@@ -34,21 +36,16 @@ int splitCodePoints(std::string_view text, std::array<char32_t, 8>& out) {
     return count;
 }
 
-// A whole group as a decimal integer with an optional sign; nothing otherwise.
+// A group of characters as a whole number; non-ASCII characters are no digits.
 std::optional<int> parseGroup(const char32_t* chars, int count) {
-    int i = 0;
-    bool negative = false;
-    if (i < count && (chars[i] == U'+' || chars[i] == U'-')) {
-        negative = chars[i] == U'-';
-        ++i;
+    char ascii[2];
+    for (int i = 0; i < count; ++i) {
+        if (chars[i] > 0x7F) return std::nullopt;
+        ascii[i] = static_cast<char>(chars[i]);
     }
-    if (i >= count) return std::nullopt;
-    int value = 0;
-    for (; i < count; ++i) {
-        if (chars[i] < U'0' || chars[i] > U'9') return std::nullopt;
-        value = value * 10 + static_cast<int>(chars[i] - U'0');
-    }
-    return negative ? -value : value;
+    const auto value = parseWholeNumber(std::string_view(ascii, static_cast<size_t>(count)));
+    if (!value) return std::nullopt;
+    return static_cast<int>(*value);
 }
 
 std::optional<int> group(const std::array<char32_t, 8>& chars, int count, int index) {

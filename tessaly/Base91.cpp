@@ -1,0 +1,31 @@
+#include "tessaly/Base91.hpp"
+
+#include <cmath>
+
+namespace tessaly {
+
+void appendBase91(Bytes& out, double value, int width) {
+    if (!std::isfinite(value)) value = 0;
+    for (int place = width - 1; place >= 1; --place) {
+        const double weight = std::pow(91.0, place);
+        const double digit = std::trunc(value / weight);
+        out.push_back(static_cast<uint8_t>(static_cast<int64_t>(digit) + 33));
+        value = std::fmod(value, weight);
+    }
+    if (width >= 1) out.push_back(value == 0 ? uint8_t{33} : static_cast<uint8_t>(static_cast<int64_t>(value) + 33));
+}
+
+Bytes encodeBase91(double value, int width) {
+    Bytes out;
+    out.reserve(width > 0 ? static_cast<size_t>(width) : 0);
+    appendBase91(out, value, width);
+    return out;
+}
+
+double decodeBase91(std::span<const uint8_t> characters) {
+    double value = 0;
+    for (uint8_t c : characters) value = value * 91 + (static_cast<double>(c) - 33);
+    return value;
+}
+
+}  // namespace tessaly
