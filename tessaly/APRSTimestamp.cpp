@@ -2,6 +2,7 @@
 
 #include "tessaly/WholeNumber.hpp"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -67,6 +68,14 @@ sys_days lenientDays(int year, int month, int day) {
 }
 
 }  // namespace
+
+std::string description(APRSTimestampMode mode, const LocalizedStrings& strings) {
+    return strings.localizedString(std::string(toString(mode)) + ".short", "APRSTimestampMode");
+}
+
+std::string longDescription(APRSTimestampMode mode, const LocalizedStrings& strings) {
+    return strings.localizedString(std::string(toString(mode)) + ".long", "APRSTimestampMode");
+}
 
 APRSTimestamp makeAPRSTimestamp(std::string_view digits, uint8_t indicator, uint8_t minuteSecondByte, Date now,
                                 const TimeZone& zone) {

@@ -15,12 +15,18 @@
 #include "tessaly/Bytes.hpp"
 #include "tessaly/Date.hpp"
 #include "tessaly/TimeZone.hpp"
+#include "tessaly/platform/LocalizedStrings.hpp"
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace tessaly {
+
+// Texts for people: the keys "dhm.short" ... and "dhm.long" ... of the
+// strings table "APRSTimestampMode"; a missing key shows the key.
+std::string description(APRSTimestampMode mode, const LocalizedStrings& strings = LocalizedStrings::standard());
+std::string longDescription(APRSTimestampMode mode, const LocalizedStrings& strings = LocalizedStrings::standard());
 
 struct APRSTimestamp {
     APRSTimestampMode mode = APRSTimestampMode::hms;

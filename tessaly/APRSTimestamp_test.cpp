@@ -126,3 +126,17 @@ TEST(TimeZone, NamedZonesAndOffsets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(APRSTimestamp, DescriptionsComeFromTheStringsTable) {
+    const auto& strings = tessaly::LocalizedStrings::standard();
+    EXPECT_EQ(tessaly::description(APRSTimestampMode::dhm, strings), "DHM");
+    EXPECT_EQ(tessaly::longDescription(APRSTimestampMode::mdhm, strings), "Month, day, hour and minute (UTC)");
+    // Without the table the key shows.
+    const tessaly::LocalizedStrings empty(tessaly::Resources("/nonexistent"));
+    EXPECT_EQ(tessaly::description(APRSTimestampMode::hms, empty), "hms.short");
+    EXPECT_EQ(tessaly::longDescription(APRSTimestampMode::hms, empty), "hms.long");
+}
+
+}  // namespace
