@@ -333,6 +333,9 @@ Defaults::Defaults(fs::path file) : file_(std::move(file)), observers_(std::make
 Defaults::~Defaults() { synchronize(); }
 
 Defaults& Defaults::standard() {
+    // The logger is made first so that it is destroyed after the store: the
+    // last write at exit may have to log.
+    (void)log::logger();
     static Defaults instance(standardFile());
     return instance;
 }
