@@ -4,10 +4,14 @@
 
 namespace tessaly {
 
+namespace {
+constexpr double kPowers[4] = {1, 91, 91 * 91, 91 * 91 * 91};
+}  // namespace
+
 void appendBase91(Bytes& out, double value, int width) {
     if (!std::isfinite(value)) value = 0;
     for (int place = width - 1; place >= 1; --place) {
-        const double weight = std::pow(91.0, place);
+        const double weight = place < 4 ? kPowers[place] : std::pow(91.0, place);
         const double digit = std::trunc(value / weight);
         out.push_back(static_cast<uint8_t>(static_cast<int64_t>(digit) + 33));
         value = std::fmod(value, weight);
