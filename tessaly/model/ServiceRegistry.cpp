@@ -38,13 +38,13 @@ namespace {
 
 // The error brings no text of its own; it reads like any such error does.
 std::string genericDescription(ServiceRegistryError::Case c) {
-    return "The operation couldn\u2019t be completed. (Tessaly.ServiceRegistryError error " +
+    return "The operation couldn't be completed. (Tessaly.ServiceRegistryError error " +
            std::to_string(static_cast<int>(c)) + ".)";
 }
 
 }  // namespace
 
-ServiceRegistryError::ServiceRegistryError(Case c) : std::runtime_error(genericDescription(c)), case_(c) {}
+ServiceRegistryError::ServiceRegistryError(Case c) : Error(genericDescription(c)), case_(c) {}
 
 ServiceRegistry::ServiceRegistry() : services_(std::make_shared<const List>()) {}
 

@@ -18,11 +18,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
+
+#include "tessaly/Errors.hpp"
 
 namespace tessaly {
 
@@ -50,7 +51,7 @@ public:
 
 // Carries no message of its own: it describes itself with the generic text of
 // such an error, and shows in logs by its case name (toString()).
-class ServiceRegistryError : public std::runtime_error {
+class ServiceRegistryError : public Error {
 public:
     enum class Case { serviceTypeNotFound, serviceNameNotFound };
 
@@ -58,7 +59,6 @@ public:
     static ServiceRegistryError serviceNameNotFound() { return ServiceRegistryError(Case::serviceNameNotFound); }
 
     Case errorCase() const { return case_; }
-    std::string description() const { return what(); }
 
     friend bool operator==(const ServiceRegistryError& a, const ServiceRegistryError& b) {
         return a.case_ == b.case_;

@@ -89,9 +89,9 @@ TEST(ServiceRegistry, ErrorsLogTheirCaseNameAndDescribeThemselvesGenerically) {
     };
     const Row rows[] = {
         {ServiceRegistryError::serviceTypeNotFound(), ServiceRegistryError::Case::serviceTypeNotFound,
-         "serviceTypeNotFound", "The operation couldn\u2019t be completed. (Tessaly.ServiceRegistryError error 0.)"},
+         "serviceTypeNotFound", "The operation couldn't be completed. (Tessaly.ServiceRegistryError error 0.)"},
         {ServiceRegistryError::serviceNameNotFound(), ServiceRegistryError::Case::serviceNameNotFound,
-         "serviceNameNotFound", "The operation couldn\u2019t be completed. (Tessaly.ServiceRegistryError error 1.)"},
+         "serviceNameNotFound", "The operation couldn't be completed. (Tessaly.ServiceRegistryError error 1.)"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.logged);
