@@ -23,7 +23,9 @@ std::string demangled(const std::type_info& type) {
 std::string Service::description() const {
     char address[2 + 2 * sizeof(void*) + 1];
     std::snprintf(address, sizeof address, "%p", static_cast<const void*>(this));
-    return "<" + demangled(typeid(*this)) + ": " + address + ">";
+    std::string text = "<";
+    text.append(demangled(typeid(*this))).append(": ").append(address).append(">");
+    return text;
 }
 
 std::string_view toString(ServiceRegistryError::Case c) {
@@ -66,7 +68,8 @@ void ServiceRegistry::registerService(std::shared_ptr<Service> service, std::opt
     if (!service) return;
     Registration entry{name ? std::move(*name) : service->description(), std::move(service)};
     const bool singleton = dynamic_cast<const ServiceSingleton*>(entry.service.get()) != nullptr;
-    const std::type_info& type = typeid(*entry.service);
+    const Service& newService = *entry.service;
+    const std::type_info& type = typeid(newService);
 
     // Writers hold the lock across copy and publish, so two registrations
     // cannot both start from the same list and lose one of them. The list
@@ -78,7 +81,8 @@ void ServiceRegistry::registerService(std::shared_ptr<Service> service, std::opt
     auto slot = next->end();
     if (singleton) {
         for (auto it = next->begin(); it != next->end(); ++it) {
-            if (typeid(*it->service) == type) {
+            const Service& existing = *it->service;
+            if (typeid(existing) == type) {
                 slot = it;
                 break;
             }
