@@ -2,6 +2,7 @@
 
 #include "tessaly/UTF8.hpp"
 #include "tessaly/platform/Log.hpp"
+#include "tessaly/platform/Resources.hpp"
 
 #include <nlohmann/json.hpp>
 #include <unicode/uchar.h>
@@ -41,17 +42,6 @@ std::string_view sheetFile(int sheet, SymbolImageSize size) {
             return sheet == 0 ? "symbols/aprs-symbols-64-0.png" : "symbols/aprs-symbols-64-1.png";
     }
     return {};
-}
-
-// Until the program's resource locator is in place: the resources lie in
-// share/orvia beside the program's bin/ (the same shape in the build tree).
-std::optional<std::filesystem::path> locateSymbolsFile() {
-    std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return std::nullopt;
-    auto file = program.parent_path().parent_path() / "share" / "orvia" / "symbols.json";
-    if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
-    return file;
 }
 
 }  // namespace
@@ -103,7 +93,7 @@ SymbolCatalogue SymbolCatalogue::load(const std::optional<std::filesystem::path>
 }
 
 const SymbolCatalogue& SymbolCatalogue::shared() {
-    static const SymbolCatalogue catalogue = load(locateSymbolsFile());
+    static const SymbolCatalogue catalogue = load(Resources::standard().path("symbols", "json"));
     return catalogue;
 }
 

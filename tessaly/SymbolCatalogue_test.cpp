@@ -1,15 +1,14 @@
 // Reading catalogues fed directly as text or files.
 #include "tessaly/SymbolCatalogue.hpp"
 
-#include "tessaly/platform/Log.hpp"
+#include "tessaly/platform/Resources.hpp"
+#include "tests/support/LogCapture.hpp"
 #include "tests/support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <spdlog/sinks/ostream_sink.h>
-
+#include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,25 +18,9 @@ using tessaly::Symbol;
 using tessaly::SymbolCatalogue;
 using Type = Symbol::SymbolType;
 
-// Captures what the catalogue logs while it lives.
-class CapturedLog {
-public:
-    CapturedLog() : previous_(tessaly::log::sharedLogger()) {
-        auto logger = std::make_shared<spdlog::logger>("test", std::make_shared<spdlog::sinks::ostream_sink_st>(out_));
-        logger->set_pattern("%l %v");
-        tessaly::log::setLogger(logger);
-    }
-    ~CapturedLog() { tessaly::log::setLogger(previous_); }
-    std::string text() const { return out_.str(); }
-    size_t lines() const {
-        const auto s = out_.str();
-        return static_cast<size_t>(std::count(s.begin(), s.end(), '\n'));
-    }
-
-private:
-    std::ostringstream out_;
-    std::shared_ptr<spdlog::logger> previous_;
-};
+size_t lineCount(const std::string& text) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 TEST(SymbolCatalogue, ReadsRecords) {
     struct Row {
@@ -155,16 +138,17 @@ TEST(SymbolCatalogue, MissingOrBrokenFileLeavesItEmptyAndLogsOnce) {
         std::string logged;
     };
     const std::vector<Row> rows = {
-        {"not located", std::nullopt, "error Could not find symbols json file"},
+        {"not located", tessaly::Resources(dir.path()).path("symbols", "json"),
+         "error Could not find symbols json file"},
         {"not there", dir / "absent.json", "absent.json"},
         {"a folder", dir.path(), "Could not read the symbols file"},
         {"malformed", dir / "broken.json", "must not be empty"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        CapturedLog log;
+        orvia::testing::LogCapture log;
         const auto catalogue = SymbolCatalogue::load(row.file);
-        EXPECT_EQ(log.lines(), 1u) << log.text();
+        EXPECT_EQ(lineCount(log.text()), 1u) << log.text();
         EXPECT_NE(log.text().find(row.logged), std::string::npos) << log.text();
         EXPECT_TRUE(catalogue.symbols().empty());
         EXPECT_EQ(catalogue.lookup(U'/', U'>'), Symbol::invalid());
@@ -180,9 +164,9 @@ TEST(SymbolCatalogue, MissingOrBrokenFileLeavesItEmptyAndLogsOnce) {
 TEST(SymbolCatalogue, LoadsAFile) {
     orvia::testing::TempDir dir;
     std::ofstream(dir / "symbols.json") << R"([{"symbol": "/>", "icon": "car"}, {"symbol": "\\>", "icon": "car"}])";
-    CapturedLog log;
-    const auto catalogue = SymbolCatalogue::load(dir / "symbols.json");
-    EXPECT_EQ(log.lines(), 0u) << log.text();
+    orvia::testing::LogCapture log;
+    const auto catalogue = SymbolCatalogue::load(tessaly::Resources(dir.path()).path("symbols", "json"));
+    EXPECT_EQ(lineCount(log.text()), 0u) << log.text();
     EXPECT_EQ(catalogue.symbols().size(), 2u);
     const auto address = catalogue.imageAddress("car", tessaly::SymbolImageSize::px24);
     ASSERT_TRUE(address);

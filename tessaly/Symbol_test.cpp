@@ -3,13 +3,13 @@
 #include "tessaly/Symbol.hpp"
 
 #include "tessaly/SymbolCatalogue.hpp"
+#include "tessaly/platform/Resources.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <array>
 #include <barrier>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -270,12 +270,10 @@ TEST(Symbol, IconAddresses) {
 }
 
 // Every icon the catalogue names is the sheet cell of its own symbol, and
-// that cell lies inside the shipped sheet.
+// that cell lies inside the sheet installed beside the program.
 TEST(Symbol, CatalogueIconsAreTheirSymbolsCells) {
-    const char* source = std::getenv("ORVIA_TEST_SOURCE_DIR");
-    if (!source) GTEST_SKIP() << "run under ctest, which names the source folder";
-    const auto sheetSize = [&](std::string_view sheet) {
-        std::ifstream png(std::string(source) + "/tessaly/resources/" + std::string(sheet), std::ios::binary);
+    const auto sheetSize = [](std::string_view sheet) {
+        std::ifstream png(tessaly::Resources::standard().root() / sheet, std::ios::binary);
         std::array<unsigned char, 24> header{};
         png.read(reinterpret_cast<char*>(header.data()), header.size());
         const auto at = [&](int i) { return header[i] << 24 | header[i + 1] << 16 | header[i + 2] << 8 | header[i + 3]; };
