@@ -14,7 +14,7 @@ namespace tessaly {
 
 // `width` characters for the integer part of `value`, padded with "!" on the
 // left. The range is not checked: a value of 91^width or more gives a first
-// digit above 90.
+// digit above 90 (held at the character 255; a negative digit at 0).
 Bytes encodeBase91(double value, int width);
 void appendBase91(Bytes& out, double value, int width);
 
