@@ -147,7 +147,7 @@ public:
     std::shared_ptr<FrequencyInfo> frequency;
     std::optional<std::string> comment;
     std::shared_ptr<APRSMessage> message;
-    std::shared_ptr<const Symbol> symbol;
+    std::shared_ptr<Symbol> symbol;
     std::optional<std::map<std::string, std::string>> capabilities;
     bool killed = false;
     std::optional<std::string> objectName;

@@ -1,0 +1,310 @@
+// Decoding speed of the packet codec on a realistic mix of APRS-IS traffic:
+// plain and compressed positions (with course/speed, altitude, timestamps),
+// objects, items, relayed packets and status texts, with the paths and
+// comments real stations send. The corpus comes from a seeded generator, so
+// every run decodes the same lines.
+//
+// Prints, per form (TNC2 lines and AX.25 frames), lines per second and
+// nanoseconds per line on one core.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tessaly/APRSPacket.hpp"
+#include "tessaly/Errors.hpp"
+
+namespace {
+
+using tessaly::APRSPacket;
+using tessaly::Bytes;
+using tessaly::PacketFormat;
+
+// Joins texts by appending (GCC 12 warns falsely on chains of operator+). The
+// parts are a braced list so that the generator calls run left to right.
+std::string cat(std::initializer_list<std::string> parts) {
+    std::string out;
+    for (const auto& part : parts) out += part;
+    return out;
+}
+
+class CorpusGenerator {
+public:
+    explicit CorpusGenerator(uint32_t seed) : random_(seed) {}
+
+    std::vector<std::string> lines(std::size_t count) {
+        std::vector<std::string> out;
+        out.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) out.push_back(line());
+        return out;
+    }
+
+private:
+    std::mt19937 random_;
+
+    int below(int n) { return static_cast<int>(random_() % static_cast<uint32_t>(n)); }
+    double uniform(double low, double high) {
+        return low + (high - low) * (static_cast<double>(random_()) / 4294967296.0);
+    }
+    template <typename T, std::size_t N>
+    const T& pick(const std::array<T, N>& items) {
+        return items[static_cast<std::size_t>(below(static_cast<int>(N)))];
+    }
+
+    std::string callsign() {
+        static constexpr std::array<const char*, 16> prefixes{"DL", "K", "W", "N", "VK", "G", "F", "OH",
+                                                              "JA", "VE", "PA", "ON", "SP", "OK", "EA", "I"};
+        std::string call = pick(prefixes);
+        call += static_cast<char>('0' + below(10));
+        const int letters = 2 + below(2);
+        for (int i = 0; i < letters; ++i) call += static_cast<char>('A' + below(26));
+        static constexpr std::array<int, 8> ssids{0, 0, 0, 5, 7, 9, 10, 15};
+        const int ssid = pick(ssids);
+        if (ssid) call.append("-").append(std::to_string(ssid));
+        return call;
+    }
+
+    std::string path() {
+        switch (below(6)) {
+            case 0: return cat({"WIDE1-1,WIDE2-1,qAR,", callsign()});
+            case 1: return cat({"TCPIP*,qAC,T2", below(2) ? "FINLAND" : "POLAND"});
+            case 2: return cat({callsign(), "*,WIDE2-1,qAR,", callsign()});
+            case 3: return cat({"WIDE2-2,qAO,", callsign()});
+            case 4: return cat({callsign(), "*,", callsign(), "*,WIDE2*,qAR,", callsign()});
+            default: return cat({"qAS,", callsign()});
+        }
+    }
+
+    std::string tocall() {
+        static constexpr std::array<const char*, 8> tocalls{"APRS", "APDR16", "APMI06", "APLRG1",
+                                                            "APX219", "APN391", "APORV1", "APK102"};
+        return pick(tocalls);
+    }
+
+    std::string latitude() {
+        const double value = uniform(-70, 70);
+        const double minutes = (std::fabs(value) - std::floor(std::fabs(value))) * 60;
+        char buffer[400];
+        std::snprintf(buffer, sizeof buffer, "%02d%05.2f%c", static_cast<int>(std::fabs(value)),
+                      std::floor(minutes * 100) / 100, value >= 0 ? 'N' : 'S');
+        return buffer;
+    }
+
+    std::string longitude() {
+        const double value = uniform(-179, 179);
+        const double minutes = (std::fabs(value) - std::floor(std::fabs(value))) * 60;
+        char buffer[400];
+        std::snprintf(buffer, sizeof buffer, "%03d%05.2f%c", static_cast<int>(std::fabs(value)),
+                      std::floor(minutes * 100) / 100, value >= 0 ? 'E' : 'W');
+        return buffer;
+    }
+
+    static std::string base91(long value, int width) {
+        std::string out(static_cast<std::size_t>(width), '!');
+        for (int i = width - 1; i >= 0; --i) {
+            out[static_cast<std::size_t>(i)] = static_cast<char>(33 + value % 91);
+            value /= 91;
+        }
+        return out;
+    }
+
+    std::string compressed(char table, char code) {
+        const double lat = uniform(-70, 70);
+        const double lon = uniform(-179, 179);
+        std::string out(1, table);
+        out += base91(static_cast<long>((90 - lat) * 380926), 4);
+        out += base91(static_cast<long>((180 + lon) * 190463), 4);
+        out += code;
+        out += static_cast<char>(33 + below(90));  // course
+        out += static_cast<char>(33 + below(40));  // speed
+        out += 'G';
+        return out;
+    }
+
+    std::string timestamp() {
+        char buffer[32];
+        if (below(3) == 0) {
+            std::snprintf(buffer, sizeof buffer, "%02d%02d%02dh", below(24), below(60), below(60));
+        } else {
+            std::snprintf(buffer, sizeof buffer, "%02d%02d%02dz", 1 + below(28), below(24), below(60));
+        }
+        return buffer;
+    }
+
+    std::string extension() {
+        char buffer[32];
+        switch (below(4)) {
+            case 0:
+                std::snprintf(buffer, sizeof buffer, "%03d/%03d", below(360), below(80));
+                return buffer;
+            case 1:
+                std::snprintf(buffer, sizeof buffer, "PHG%d%d%d%d", below(10), below(10), below(10), below(9));
+                return buffer;
+            default:
+                return "";
+        }
+    }
+
+    std::string comment() {
+        static constexpr std::array<const char*, 12> comments{
+            "",
+            "Mobile on the way home",
+            "iGate & Digipeater 144.800 MHz",
+            "73 de op Hans",
+            "https://aprs.example.org",
+            "Solar powered WX station",
+            "Fill-in digi, 5W, vertical",
+            "/A=001234 Hiking the ridge",
+            "Stopped at the club house",
+            "145.500MHz T088 -060 R50k Net Sunday 20:00",
+            "QRV on 2m and 70cm",
+            "On duty !W5!",
+        };
+        std::string text = pick(comments);
+        if (below(4) == 0) {
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, " /A=%06d", below(9000));
+            text += buffer;
+        }
+        return text;
+    }
+
+    std::string symbolPair() {
+        static constexpr std::array<const char*, 10> symbols{"/>", "/-", "/k", "/[", "/_", "\\#", "/r", "/y", "S#", "/v"};
+        return pick(symbols);
+    }
+
+    std::string position() {
+        const std::string symbol = symbolPair();
+        const std::string table(1, symbol[0]);
+        const std::string code(1, symbol[1]);
+        return cat({latitude(), table, longitude(), code, extension(), comment()});
+    }
+
+    std::string objectName() {
+        static constexpr std::array<const char*, 8> names{"LEADER", "EVENT-1", "NET", "REPEATER",
+                                                          "Hamfest", "QTH", "ARES-12", "W1AW-R"};
+        std::string name = pick(names);
+        return name;
+    }
+
+    std::string payload() {
+        switch (below(20)) {
+            case 0: case 1: case 2: case 3: case 4:
+                return cat({"!", position()});
+            case 5: case 6: case 7:
+                return cat({"=", position()});
+            case 8: case 9:
+                return cat({"@", timestamp(), position()});
+            case 10: case 11: case 12: {
+                const std::string symbol = symbolPair();
+                return cat({below(2) ? "!" : "=", compressed(symbol[0], symbol[1]), comment()});
+            }
+            case 13: case 14: {
+                std::string name = objectName();
+                name.resize(9, ' ');
+                return cat({";", name, below(8) ? "*" : "_", timestamp(), position()});
+            }
+            case 15:
+                return cat({")", objectName(), below(8) ? "!" : "_", position()});
+            case 16: case 17:
+                return cat({"}", callsign(), ">", tocall(), ",TCPIP,", callsign(), "*:!", position()});
+            default:
+                return cat({">", below(2) ? timestamp() : std::string(), "Monitoring 144.390, net at 8pm"});
+        }
+    }
+
+    std::string line() { return cat({callsign(), ">", tocall(), ",", path(), ":", payload()}); }
+};
+
+struct Corpus {
+    std::vector<std::string> lines;
+    std::vector<Bytes> frames;
+    std::size_t decodableLines = 0;
+};
+
+const Corpus& corpus() {
+    static const Corpus instance = [] {
+        Corpus c;
+        c.lines = CorpusGenerator(20240611).lines(10000);
+        for (const auto& line : c.lines) {
+            try {
+                auto packet = APRSPacket::fromTNC2(line);
+                ++c.decodableLines;
+                c.frames.push_back(packet->toBytes(PacketFormat::AX25));
+            } catch (const tessaly::Error&) {
+            }
+        }
+        return c;
+    }();
+    return instance;
+}
+
+void setCounters(benchmark::State& state, std::size_t items) {
+    state.SetItemsProcessed(static_cast<int64_t>(items));
+    state.counters["lines_per_second"] = benchmark::Counter(static_cast<double>(items), benchmark::Counter::kIsRate);
+    state.counters["ns_per_line"] = benchmark::Counter(static_cast<double>(items) * 1e-9,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void DecodeTNC2Lines(benchmark::State& state) {
+    const auto& lines = corpus().lines;
+    std::size_t items = 0;
+    std::size_t failures = 0;
+    for (auto _ : state) {
+        for (const auto& line : lines) {
+            try {
+                auto packet = APRSPacket::fromTNC2(line);
+                benchmark::DoNotOptimize(packet.get());
+            } catch (const tessaly::Error&) {
+                ++failures;
+            }
+        }
+        items += lines.size();
+    }
+    setCounters(state, items);
+    state.counters["failed_per_pass"] = static_cast<double>(failures) / static_cast<double>(state.iterations());
+}
+
+void DecodeAX25Frames(benchmark::State& state) {
+    const auto& frames = corpus().frames;
+    std::size_t items = 0;
+    for (auto _ : state) {
+        for (const auto& frame : frames) {
+            try {
+                auto packet = APRSPacket::fromAX25(frame);
+                benchmark::DoNotOptimize(packet.get());
+            } catch (const tessaly::Error&) {
+            }
+        }
+        items += frames.size();
+    }
+    setCounters(state, items);
+}
+
+void EncodeTNC2Lines(benchmark::State& state) {
+    std::vector<std::shared_ptr<APRSPacket>> packets;
+    for (const auto& frame : corpus().frames) packets.push_back(APRSPacket::fromAX25(frame));
+    std::size_t items = 0;
+    for (auto _ : state) {
+        for (const auto& packet : packets) {
+            try {
+                benchmark::DoNotOptimize(packet->toBytes(PacketFormat::TNC2));
+            } catch (const tessaly::Error&) {
+            }
+        }
+        items += packets.size();
+    }
+    setCounters(state, items);
+}
+
+}  // namespace
+
+BENCHMARK(DecodeTNC2Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeAX25Frames)->Unit(benchmark::kMillisecond);
+BENCHMARK(EncodeTNC2Lines)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,271 @@
+#include "tessaly/APRSPacket.hpp"
+
+#include <cmath>
+#include <random>
+
+#include "tessaly/BufferCursor.hpp"
+#include "tessaly/Errors.hpp"
+#include "tessaly/Location.hpp"
+#include "tessaly/UTF8.hpp"
+#include "tessaly/model/Config.hpp"
+
+namespace tessaly {
+
+namespace {
+
+// Every packet gets a random version-4 UUID. Packets arrive by the hundred
+// thousand per second from APRS-IS replays, so the bits come from a per-thread
+// generator seeded once from the system's entropy source instead of a system
+// call per packet.
+Uuid newPacketId() {
+    thread_local std::mt19937_64 generator([] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
+        return std::mt19937_64(seed);
+    }());
+    std::array<uint8_t, 16> bytes{};
+    uint64_t high = generator();
+    uint64_t low = generator();
+    for (int i = 0; i < 8; ++i) {
+        bytes[i] = static_cast<uint8_t>(high >> (56 - 8 * i));
+        bytes[8 + i] = static_cast<uint8_t>(low >> (56 - 8 * i));
+    }
+    bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
+    bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
+    return Uuid(bytes);
+}
+
+// One coordinate as "D°M'S\" H", from whole arc-seconds.
+void appendDegrees(std::string& out, int64_t arcSeconds, char hemisphere) {
+    out += std::to_string(arcSeconds / 3600);
+    out += "\xC2\xB0";  // degree sign
+    out += std::to_string((arcSeconds % 3600) / 60);
+    out += '\'';
+    out += std::to_string(arcSeconds % 60);
+    out += "\" ";
+    out += hemisphere;
+}
+
+std::string coordinateText(double latitude, double longitude) {
+    if (!std::isfinite(latitude)) return "invalid latitude";
+    if (!std::isfinite(longitude)) return "invalid longitude";
+    // std::round rounds halves away from zero.
+    const double latSeconds = std::round(std::fabs(latitude) * 3600.0);
+    const double lonSeconds = std::round(std::fabs(longitude) * 3600.0);
+    if (latSeconds > 324000.0) return "latitude out of bounds";
+    if (lonSeconds > 648000.0) return "longitude out of bounds";
+    std::string out;
+    appendDegrees(out, static_cast<int64_t>(latSeconds), latitude >= 0 ? 'N' : 'S');
+    out += ", ";
+    appendDegrees(out, static_cast<int64_t>(lonSeconds), longitude >= 0 ? 'E' : 'W');
+    return out;
+}
+
+}  // namespace
+
+APRSPacket::APRSPacket(DecodingTag, std::optional<Uuid> id)
+    : destinationCallsign(Config::softwareToCall()),
+      timestamp(std::chrono::system_clock::now()),
+      compressedPosition(Config::beaconPositionTypeRaw() == 1),
+      id_(id ? *id : newPacketId()) {}
+
+APRSPacket::APRSPacket(Callsign source) : APRSPacket(DecodingTag{}, std::nullopt) {
+    sourceCallsign = std::move(source);
+}
+
+APRSPacket::~APRSPacket() = default;
+
+std::shared_ptr<APRSPacket> APRSPacket::make(std::string_view source) {
+    return std::make_shared<APRSPacket>(Callsign(source));
+}
+
+std::shared_ptr<APRSPacket> APRSPacket::make(Callsign source) {
+    return std::make_shared<APRSPacket>(std::move(source));
+}
+
+std::shared_ptr<APRSPacket> APRSPacket::make(Callsign source, std::shared_ptr<APRSPacket> inner) {
+    auto packet = std::make_shared<APRSPacket>(std::move(source));
+    packet->thirdParty = std::move(inner);
+    packet->dataType = APRSDataType::THIRD_PARTY_TRAFFIC;
+    return packet;
+}
+
+std::shared_ptr<APRSPacket> APRSPacket::decode(std::optional<Uuid> id, Callsign source,
+                                               std::optional<std::string> connectionId, Callsign destination,
+                                               std::vector<Callsign> path, Bytes rawData,
+                                               std::optional<ByteRange> payloadRange) {
+    auto packet = std::make_shared<APRSPacket>(DecodingTag{}, id);
+    packet->sourceCallsign = std::move(source);
+    packet->connectionId_ = std::move(connectionId);
+    packet->destinationCallsign = std::move(destination);
+    packet->path = std::move(path);
+    packet->rawData = std::move(rawData);
+    const std::size_t size = packet->rawData.size();
+    ByteRange range = payloadRange ? *payloadRange : ByteRange{0, size};
+    // A range reaching beyond the bytes would read outside them.
+    range.upperBound = std::min(range.upperBound, size);
+    range.lowerBound = std::min(range.lowerBound, range.upperBound);
+    packet->payloadRange = range;
+    packet->runDecode(std::span<const uint8_t>(packet->rawData).subspan(range.lowerBound, range.size()));
+    return packet;
+}
+
+void APRSPacket::runDecode(std::span<const uint8_t> payloadBytes) {
+    BufferCursor cursor = BufferCursor::borrowing(payloadBytes);
+    decodePayload(cursor);
+}
+
+std::shared_ptr<APRSPacket> APRSPacket::copy(const APRSPacket& source) {
+    auto packet = std::make_shared<APRSPacket>(DecodingTag{}, std::nullopt);
+    APRSPacket& p = *packet;
+    p.format = source.format;
+    p.rawData = source.rawData;
+    p.thirdParty = source.thirdParty;
+    p.payloadRange = source.payloadRange;
+    p.connectionId_ = source.connectionId_;
+    p.scope = source.scope;
+    p.dataType = source.dataType;
+    p.supportsMessaging = source.supportsMessaging;
+    p.destinationCallsign = source.destinationCallsign;
+    p.destinationContainsMicEData = source.destinationContainsMicEData;
+    p.sourceCallsign = source.sourceCallsign;
+    p.new_ = source.new_;
+    p.path = source.path;
+    p.repeated = source.repeated;
+    p.timestamp = source.timestamp;
+    p.timestampMode = source.timestampMode;
+    p.micEStatus = source.micEStatus;
+    p.latitude = source.latitude;
+    p.longitude = source.longitude;
+    p.compressedPosition = source.compressedPosition;
+    p.includeAltitude = source.includeAltitude;
+    p.maidenheadGrid = source.maidenheadGrid;
+    p.horizontalAccuracy = source.horizontalAccuracy;
+    p.verticalAccuracy = source.verticalAccuracy;
+    p.speed = source.speed;
+    p.course = source.course;
+    p.altitude = source.altitude;
+    p.range = source.range;
+    p.directivity = source.directivity;
+    p.dataExtensions = source.dataExtensions;
+    p.weather_ = source.weather_;
+    p.telemetry = source.telemetry;
+    p.device = source.device;
+    p.frequency = source.frequency;
+    p.comment = source.comment;
+    p.copyMessageFrom(source);
+    p.symbol = source.symbol;
+    p.capabilities = source.capabilities;
+    p.killed = source.killed;
+    p.objectName = source.objectName;
+    p.adoptWeatherId();
+    return packet;
+}
+
+void APRSPacket::setConnectionId(std::optional<std::string> connectionId) {
+    connectionId_ = std::move(connectionId);
+    if (message) applyConnectionIdToMessage();
+}
+
+void APRSPacket::setWeather(std::shared_ptr<WeatherReport> report) {
+    weather_ = std::move(report);
+    if (weather_) applyWeatherRule();
+}
+
+std::string APRSPacket::key() const { return id_.toString(); }
+
+std::optional<Bytes> APRSPacket::payload() {
+    if (rawData.empty()) {
+        Bytes buffer;
+        try {
+            encodePayload(buffer);
+        } catch (const Error&) {
+            return std::nullopt;
+        }
+        rawData = std::move(buffer);
+    }
+    if (!payloadRange) return rawData;
+    const std::size_t upper = std::min(payloadRange->upperBound, rawData.size());
+    const std::size_t lower = std::min(payloadRange->lowerBound, upper);
+    return Bytes(rawData.begin() + static_cast<std::ptrdiff_t>(lower),
+                 rawData.begin() + static_cast<std::ptrdiff_t>(upper));
+}
+
+Location APRSPacket::location() const {
+    Location location;
+    location.coordinate = Coordinate{latitude, longitude};
+    location.altitude = altitude;
+    location.horizontalAccuracy = horizontalAccuracy;
+    location.verticalAccuracy = verticalAccuracy;
+    location.course = course;
+    location.speed = speed;
+    location.timestamp = timestamp;
+    return location;
+}
+
+void APRSPacket::setLocation(const Location& location) {
+    latitude = location.coordinate.latitude;
+    longitude = location.coordinate.longitude;
+    altitude = location.altitude;
+    horizontalAccuracy = location.horizontalAccuracy;
+    verticalAccuracy = location.verticalAccuracy;
+    course = location.course > 0 ? location.course : 0;
+    speed = location.speed > 0 ? location.speed : 0;
+    timestamp = location.timestamp;
+}
+
+std::string APRSPacket::name() const { return objectName ? *objectName : sourceCallsign.description(); }
+
+std::optional<std::string> APRSPacket::status() const {
+    if (dataType == APRSDataType::STATUS) return comment;
+    return micEStatusDescription();
+}
+
+std::optional<Callsign> APRSPacket::nextDigipeater() const {
+    for (std::size_t i = path.size(); i-- > 0;) {
+        if (path[i].used()) {
+            if (i + 1 == path.size()) return std::nullopt;
+            return path[i + 1];
+        }
+    }
+    if (path.empty()) return std::nullopt;
+    return path.front();
+}
+
+std::string APRSPacket::description() const {
+    std::string text(toString(dataType));
+    const std::string commentText = comment ? *comment : std::string();
+    switch (classification()) {
+        case Classification::station:
+            text += " > " + sourceCallsign.description() + " @ " + coordinateText(latitude, longitude) + " " +
+                    commentText;
+            return text;
+        default:
+            break;
+    }
+    if (dataType == APRSDataType::MESSAGE || dataType == APRSDataType::QUERY) {
+        // Message and query texts arrive with the message codec.
+        text += messageDescriptionSuffix();
+        return text;
+    }
+    text += " > " + sourceCallsign.description() + " " + commentText;
+    return text;
+}
+
+std::string APRSPacket::tnc2format() {
+    try {
+        Bytes bytes = toBytes(PacketFormat::TNC2);
+        if (!isValidUTF8(bytes)) return {};
+        return std::string(bytes.begin(), bytes.end());
+    } catch (const Error&) {
+        return {};
+    }
+}
+
+std::shared_ptr<APRSPacket> APRSPacket::unwrapThirdParty() const {
+    if (!thirdParty) return nullptr;
+    if (thirdParty->dataType == APRSDataType::THIRD_PARTY_TRAFFIC) return thirdParty->unwrapThirdParty();
+    return thirdParty;
+}
+
+}  // namespace tessaly

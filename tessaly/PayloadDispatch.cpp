@@ -1,0 +1,170 @@
+// Payload dispatch: the data type identifier picks the field decoder or
+// encoder; every payload then ends in the common tail.
+//
+//   | identifier | type fields (position, object, item, ...) | extension (7) | comment |
+//
+// Identifiers without a decoder are read as status text, identifier included.
+// Types whose codecs live in modules not yet part of the codec (Mic-E, messages,
+// capabilities, queries, telemetry, weather, Peet Bros/Ultimeter, raw NMEA) are
+// read the same way until those modules take them over.
+
+#include <algorithm>
+
+#include "tessaly/APRSPacket.hpp"
+#include "tessaly/BufferCursor.hpp"
+#include "tessaly/Errors.hpp"
+#include "tessaly/UTF8.hpp"
+
+namespace tessaly {
+
+namespace {
+
+// A TNC2 line is one line: CR or LF would split it into two on APRS-IS, and NUL
+// ends it for many servers and clients.
+bool breaksTNC2Line(uint8_t byte) { return byte == '\r' || byte == '\n' || byte == 0; }
+
+}  // namespace
+
+void APRSPacket::decodePayload(BufferCursor& cursor) {
+    const uint8_t identifier = cursor.nextByte();
+    auto readAsStatus = [&] {
+        cursor.rewind(1);
+        dataType = APRSDataType::STATUS;
+    };
+
+    const std::optional<APRSDataType> type = dataTypeFromRaw(identifier);
+    if (!type) {
+        readAsStatus();
+        decodeTail(cursor);
+        return;
+    }
+    dataType = *type;
+
+    switch (*type) {
+        case APRSDataType::POSITION:
+        case APRSDataType::POSITION_MSG:
+            if (cursor.peekNext() == uint8_t('!')) {
+                // Peet Bros / Ultimeter "!!" record: no decoder yet.
+                readAsStatus();
+                break;
+            }
+            decodePosition(cursor, false);
+            break;
+        case APRSDataType::POSITION_TSTAMP:
+        case APRSDataType::POSITION_TSTAMP_MSG:
+            decodePosition(cursor, true);
+            break;
+        case APRSDataType::ITEM:
+            decodeItem(cursor);
+            break;
+        case APRSDataType::OBJECT:
+            decodeObject(cursor);
+            break;
+        case APRSDataType::STATUS: {
+            const std::string head = cursor.peekChars(7);
+            const char last = head.empty() ? ' ' : head.back();
+            if (last == 'z' || last == '/' || last == 'h') decodeTimestamp(cursor);
+            break;
+        }
+        case APRSDataType::MAIDENHEAD_BEACON:
+            decodeMaidenheadBeacon(cursor);
+            break;
+        case APRSDataType::THIRD_PARTY_TRAFFIC:
+            decodeThirdParty(cursor);
+            break;
+        default:
+            // Every other identifier, and the types whose decoders are not part
+            // of the codec yet, are kept as status text.
+            readAsStatus();
+            break;
+    }
+    decodeTail(cursor);
+}
+
+void APRSPacket::decodeTail(BufferCursor& cursor) {
+    decodeDataExtension(cursor);
+    // Weather fields after a weather symbol are read once the weather codec is
+    // part of the codec; until then they stay in the comment.
+    if (!cursor.hasMoreData()) return;
+    const std::span<const uint8_t> buffer = cursor.buffer();
+    const auto position = static_cast<std::size_t>(cursor.position());
+    if (position >= buffer.size()) return;
+    // The comment decoder trims white space and line ends at both ends.
+    const auto rest = buffer.subspan(position);
+    if (isValidUTF8(rest)) {
+        decodeComment(std::string_view(reinterpret_cast<const char*>(rest.data()), rest.size()));
+    } else {
+        const std::string text = latin1ToUTF8(rest);
+        decodeComment(text);
+    }
+}
+
+Bytes APRSPacket::toBytes(PacketFormat as, const Callsign* /*repeatedFrom*/) {
+    if (dataType == APRSDataType::INVALID) throw EncodingError::incorrectState("Cannot encode an INVALID packet");
+    // Mic-E packets are packed into the destination by the Mic-E codec, which
+    // refuses them in encodePayload() until it is part of the codec.
+
+    Bytes out;
+    out.reserve(as == PacketFormat::TNC2 ? 160 : 200);
+    if (as == PacketFormat::TNC2) {
+        writeTNC2Header(out);
+    } else {
+        writeAX25Header(out);
+    }
+    const std::size_t headerSize = out.size();
+    if (!rawData.empty()) {
+        const std::size_t size = rawData.size();
+        const std::size_t upper = payloadRange ? std::min(payloadRange->upperBound, size) : size;
+        const std::size_t lower = payloadRange ? std::min(payloadRange->lowerBound, upper) : 0;
+        out.insert(out.end(), rawData.begin() + static_cast<std::ptrdiff_t>(lower),
+                   rawData.begin() + static_cast<std::ptrdiff_t>(upper));
+    } else {
+        encodePayload(out);
+    }
+
+    if (as == PacketFormat::TNC2) {
+        if (std::any_of(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(headerSize), breaksTNC2Line)) {
+            throw EncodingError::incorrectState("TNC2 header contains CR, LF or NUL");
+        }
+        if (std::any_of(out.begin() + static_cast<std::ptrdiff_t>(headerSize), out.end(), breaksTNC2Line)) {
+            throw EncodingError::incorrectState("TNC2 payload contains CR, LF or NUL");
+        }
+    }
+    return out;
+}
+
+void APRSPacket::encodePayload(Bytes& out) {
+    out.push_back(rawValue(dataType));
+    switch (dataType) {
+        case APRSDataType::POSITION:
+        case APRSDataType::POSITION_MSG:
+            encodePosition(out, false);
+            return;
+        case APRSDataType::POSITION_TSTAMP:
+        case APRSDataType::POSITION_TSTAMP_MSG:
+            encodePosition(out, true);
+            return;
+        case APRSDataType::ITEM:
+            encodeItem(out);
+            return;
+        case APRSDataType::OBJECT:
+            encodeObject(out);
+            return;
+        case APRSDataType::STATUS:
+            encodeStatus(out);
+            return;
+        case APRSDataType::THIRD_PARTY_TRAFFIC:
+            encodeThirdParty(out);
+            return;
+        default:
+            throw EncodingError::unsupportedPacketType(dataType);
+    }
+}
+
+void APRSPacket::encodeStatus(Bytes& out) {
+    timestampMode = APRSTimestampMode::dhm;
+    encodeTimestamp(out);
+    encodeComment(out, 55);
+}
+
+}  // namespace tessaly
