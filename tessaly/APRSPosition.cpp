@@ -123,6 +123,14 @@ void appendLatitude(Bytes& out, double latitude) { appendCoordinate(out, latitud
 
 void appendLongitude(Bytes& out, double longitude) { appendCoordinate(out, longitude, 3, 'E', 'W'); }
 
+void appendPlainPosition(Bytes& out, double latitude, double longitude, std::string_view table,
+                         std::string_view code) {
+    appendLatitude(out, latitude);
+    appendText(out, table);
+    appendLongitude(out, longitude);
+    appendText(out, code);
+}
+
 void appendCompressedPosition(Bytes& out, double latitude, double longitude, std::string_view table,
                               std::string_view code) {
     appendText(out, table);

@@ -58,6 +58,10 @@ APRSPosition readAPRSPosition(BufferCursor& cursor);
 void appendLatitude(Bytes& out, double latitude);
 void appendLongitude(Bytes& out, double longitude);
 
+// Latitude, table, longitude, code: the 19 bytes of the plain form.
+void appendPlainPosition(Bytes& out, double latitude, double longitude, std::string_view table,
+                         std::string_view code);
+
 // Table, YYYY, XXXX, code: the first 10 bytes of the compressed form.
 void appendCompressedPosition(Bytes& out, double latitude, double longitude, std::string_view table,
                               std::string_view code);
