@@ -1,31 +1,85 @@
-// Placeholder definitions so the packet dispatch links. The positions and
-// timestamps codec replaces this whole file: plain and compressed positions,
-// timestamps, the Maidenhead beacon, altitude and DAO, as declared in the
-// "Positions and timestamps" section of APRSPacket.hpp. Nothing else defines
-// these members.
+// The packet's position and timestamp fields on the wire; the byte layouts
+// are in APRSPosition.hpp and APRSTimestamp.hpp.
 
 #include "tessaly/APRSPacket.hpp"
+#include "tessaly/APRSPosition.hpp"
+#include "tessaly/APRSTimestamp.hpp"
 #include "tessaly/BufferCursor.hpp"
 #include "tessaly/Errors.hpp"
+#include "tessaly/Location.hpp"
+#include "tessaly/Symbol.hpp"
 
 namespace tessaly {
 
-namespace {
-[[noreturn]] void notYet() { throw ParsingError::unsupportedFeature("Position decoding is not available"); }
-[[noreturn]] void notYetEncoding() { throw EncodingError::incorrectState("Position encoding is not available"); }
-}  // namespace
+void APRSPacket::decodeTimestamp(BufferCursor& cursor) {
+    const std::string digits = cursor.nextChars(6, true);
+    const uint8_t indicator = cursor.nextByte();
+    const uint8_t minuteSecondByte = isSevenCharacterTimestamp(indicator) ? 0 : cursor.nextByte();
+    // The packet's own time is the moment it was made, so "today" is the day
+    // the packet arrived.
+    const auto stamp = makeAPRSTimestamp(digits, indicator, minuteSecondByte, timestamp);
+    timestampMode = stamp.mode;
+    timestamp = stamp.date;
+}
 
-void APRSPacket::decodePosition(BufferCursor&, bool) { notYet(); }
-void APRSPacket::decodeTimestamp(BufferCursor&) { notYet(); }
-void APRSPacket::decodeMaidenheadBeacon(BufferCursor&) { notYet(); }
-void APRSPacket::decodeAltitude(std::string_view) {}
-void APRSPacket::decodeDAO(std::string_view) {}
-void APRSPacket::encodePosition(Bytes&, bool) { notYetEncoding(); }
-void APRSPacket::encodeTimestamp(Bytes&) const { notYetEncoding(); }
-void APRSPacket::encodeLatitude(Bytes&) const { notYetEncoding(); }
-void APRSPacket::encodeLongitude(Bytes&) const { notYetEncoding(); }
-void APRSPacket::encodeCompressedPosition(Bytes&) const { notYetEncoding(); }
-void APRSPacket::encodeCompressedExtension(Bytes&) const { notYetEncoding(); }
-int APRSPacket::encodeAltitude(Bytes&) const { notYetEncoding(); }
+void APRSPacket::decodePosition(BufferCursor& cursor, bool hasTimestamp) {
+    if (hasTimestamp) decodeTimestamp(cursor);
+    supportsMessaging = dataType == APRSDataType::POSITION_MSG || dataType == APRSDataType::POSITION_TSTAMP_MSG;
+    const auto position = readAPRSPosition(cursor);
+    compressedPosition = position.compressed;
+    latitude = position.latitude;
+    longitude = position.longitude;
+    symbol = Symbol::lookupSymbol(position.symbolTable, position.symbolCode);
+    if (position.course) course = *position.course;
+    if (position.speed) speed = *position.speed;
+    if (position.range) range = position.range;
+}
+
+void APRSPacket::decodeMaidenheadBeacon(BufferCursor& cursor) {
+    auto beacon = readMaidenheadBeacon(cursor);
+    maidenheadGrid = std::move(beacon.locator);
+    comment = std::move(beacon.comment);
+}
+
+void APRSPacket::decodeAltitude(std::string_view text) { altitude = altitudeFromComment(text); }
+
+void APRSPacket::decodeDAO(std::string_view text) {
+    const auto refined = applyDAO(text, {latitude, longitude});
+    latitude = refined.latitude;
+    longitude = refined.longitude;
+}
+
+void APRSPacket::encodeTimestamp(Bytes& out) const { appendAPRSTimestamp(out, timestamp, timestampMode); }
+
+void APRSPacket::encodeLatitude(Bytes& out) const { appendLatitude(out, latitude); }
+
+void APRSPacket::encodeLongitude(Bytes& out) const { appendLongitude(out, longitude); }
+
+void APRSPacket::encodeCompressedPosition(Bytes& out) const {
+    if (!symbol) throw EncodingError::missingData("symbol");
+    appendCompressedPosition(out, latitude, longitude, symbol->table(), symbol->code());
+}
+
+void APRSPacket::encodeCompressedExtension(Bytes& out) const {
+    const auto here = location();
+    appendCompressedCourseSpeed(out, here.course, here.speed);
+}
+
+int APRSPacket::encodeAltitude(Bytes& out) const { return appendAltitude(out, altitude); }
+
+void APRSPacket::encodePosition(Bytes& out, bool withTimestamp) {
+    if (withTimestamp) encodeTimestamp(out);
+    std::size_t limit = 40;
+    if (compressedPosition) {
+        encodeCompressedPosition(out);
+        encodeCompressedExtension(out);
+    } else {
+        if (!symbol) throw EncodingError::missingData("symbol");
+        appendPlainPosition(out, latitude, longitude, symbol->table(), symbol->code());
+        const int written = includeAltitude ? encodeAltitude(out) : encodeDataExtension(out);
+        limit = static_cast<std::size_t>(43 - written);
+    }
+    encodeComment(out, limit);
+}
 
 }  // namespace tessaly
