@@ -1,6 +1,7 @@
 #include "tessaly/APRSPacket.hpp"
 #include "tessaly/Errors.hpp"
 #include "tessaly/Symbol.hpp"
+#include "tests/support/PacketPayloads.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +18,10 @@ using tessaly::EncodingError;
 using tessaly::PacketFormat;
 using tessaly::ParsingError;
 using tessaly::Symbol;
+using tessaly::testing::encodedPayload;
+using tessaly::testing::encodeFailure;
 
-// The payload bytes as they are, without a TNC2 line's character-set handling.
-std::shared_ptr<APRSPacket> decode(std::string_view payload) {
-    return APRSPacket::decode(std::nullopt, tessaly::Callsign("N0CALL"), std::nullopt, tessaly::Callsign("APRS"), {},
-                              tessaly::bytesOf(payload), std::nullopt);
-}
-
-std::string encodedPayload(APRSPacket& packet) {
-    const auto line = tessaly::stringOf(packet.toBytes(PacketFormat::TNC2));
-    return line.substr(line.find(':') + 1);
-}
-
-std::string encodeFailure(APRSPacket& packet) {
-    try {
-        packet.toBytes(PacketFormat::TNC2);
-    } catch (const EncodingError& error) {
-        return error.what();
-    }
-    return "no error";
-}
+std::shared_ptr<APRSPacket> decode(std::string_view payload) { return tessaly::testing::decodePayload(payload); }
 
 TEST(ObjectCodec, DecodesObjectsAndItems) {
     struct Row {

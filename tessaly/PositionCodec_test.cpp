@@ -2,6 +2,7 @@
 #include "tessaly/Errors.hpp"
 #include "tessaly/Symbol.hpp"
 #include "tessaly/TimeZone.hpp"
+#include "tests/support/PacketPayloads.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,10 @@ using tessaly::EncodingError;
 using tessaly::PacketFormat;
 using tessaly::ParsingError;
 using tessaly::Symbol;
+using tessaly::testing::encodedPayload;
+using tessaly::testing::encodeFailure;
 
-std::shared_ptr<APRSPacket> decode(std::string_view payload) {
-    return APRSPacket::fromTNC2("N0CALL>APRS:" + std::string(payload));
-}
-
-std::string encodedPayload(APRSPacket& packet) {
-    const auto line = tessaly::stringOf(packet.toBytes(PacketFormat::TNC2));
-    return line.substr(line.find(':') + 1);
-}
+std::shared_ptr<APRSPacket> decode(std::string_view payload) { return tessaly::testing::decodePayload(payload); }
 
 std::string decodeFailure(std::string_view payload) {
     try {
@@ -245,12 +241,7 @@ TEST_F(PositionEncoding, NeedsASymbol) {
     packet->symbol = nullptr;
     for (bool compressed : {false, true}) {
         packet->compressedPosition = compressed;
-        try {
-            packet->toBytes(PacketFormat::TNC2);
-            ADD_FAILURE() << "encoded without a symbol";
-        } catch (const EncodingError& error) {
-            EXPECT_STREQ(error.what(), "Missing data for field symbol");
-        }
+        EXPECT_EQ(encodeFailure(*packet), "Missing data for field symbol");
     }
 }
 
