@@ -58,9 +58,7 @@ std::size_t codePoints(std::span<const uint8_t> bytes, char32_t* out) {
 
 BufferCursor BufferCursor::borrowing(std::span<const uint8_t> bytes) noexcept {
     BufferCursor cursor;
-    cursor.data_ = bytes.data();
-    cursor.size_ = bytes.size();
-    cursor.borrowed_ = true;
+    cursor.store_ = Storage(bytes);
     return cursor;
 }
 
@@ -68,75 +66,19 @@ BufferCursor BufferCursor::borrowing(std::string_view text) noexcept {
     return borrowing(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-BufferCursor::BufferCursor(const BufferCursor& other)
-    : owned_(other.owned_),
-      data_(other.data_),
-      size_(other.size_),
-      borrowed_(other.borrowed_),
-      byteOrder_(other.byteOrder_),
-      pos_(other.pos_),
-      inlineMarks_(other.inlineMarks_),
-      markCount_(other.markCount_),
-      moreMarks_(other.moreMarks_) {
-    if (!borrowed_) bindOwned();
-}
-
-BufferCursor::BufferCursor(BufferCursor&& other) noexcept
-    : owned_(std::move(other.owned_)),
-      data_(other.data_),
-      size_(other.size_),
-      borrowed_(other.borrowed_),
-      byteOrder_(other.byteOrder_),
-      pos_(other.pos_),
-      inlineMarks_(other.inlineMarks_),
-      markCount_(other.markCount_),
-      moreMarks_(std::move(other.moreMarks_)) {
-    if (!borrowed_) bindOwned();
-    other.owned_.clear();
-    other.bindOwned();
-    other.markCount_ = 0;
-}
-
-BufferCursor& BufferCursor::operator=(const BufferCursor& other) {
-    if (this != &other) *this = BufferCursor(other);
-    return *this;
-}
-
-BufferCursor& BufferCursor::operator=(BufferCursor&& other) noexcept {
-    if (this == &other) return *this;
-    owned_ = std::move(other.owned_);
-    data_ = other.data_;
-    size_ = other.size_;
-    borrowed_ = other.borrowed_;
-    byteOrder_ = other.byteOrder_;
-    pos_ = other.pos_;
-    inlineMarks_ = other.inlineMarks_;
-    markCount_ = other.markCount_;
-    moreMarks_ = std::move(other.moreMarks_);
-    if (!borrowed_) bindOwned();
-    other.owned_.clear();
-    other.bindOwned();
-    other.markCount_ = 0;
-    return *this;
-}
-
-void BufferCursor::setBuffer(Bytes bytes) noexcept {
-    owned_ = std::move(bytes);
-    bindOwned();
-}
+void BufferCursor::setBuffer(Bytes bytes) noexcept { store_ = Storage(std::move(bytes)); }
 
 Bytes BufferCursor::takeBuffer() {
     makeOwned();
-    Bytes result = std::move(owned_);
-    owned_.clear();
-    bindOwned();
+    Bytes result = std::move(store_.owned);
+    store_.clear();
     return result;
 }
 
 void BufferCursor::makeOwned() {
-    if (!borrowed_) return;
-    owned_.assign(data_, data_ + size_);
-    bindOwned();
+    if (!store_.borrowed) return;
+    store_.owned.assign(store_.data, store_.data + store_.size);
+    store_.bind();
 }
 
 void BufferCursor::throwNoMoreBytes() { throw ParsingError::noMoreBytes(); }
@@ -151,7 +93,7 @@ std::span<const uint8_t> BufferCursor::nextBytesView(Position n) noexcept {
         return {};
     }
     const std::size_t take = std::min(static_cast<std::size_t>(n), available());
-    const std::span<const uint8_t> bytes(data_ + (take ? pos_ : 0), take);
+    const std::span<const uint8_t> bytes(store_.data + (take ? pos_ : 0), take);
     seek(atByte() ? pos_ + static_cast<Position>(take) : count());
     return bytes;
 }
@@ -164,7 +106,7 @@ Bytes BufferCursor::nextBytes(Position n) {
 std::span<const uint8_t> BufferCursor::nextCharsView(Position n) noexcept {
     const std::size_t take = std::min(static_cast<std::size_t>(std::max<Position>(n, 0)), available());
     if (take == 0) return {};
-    const std::span<const uint8_t> bytes(data_ + pos_, take);
+    const std::span<const uint8_t> bytes(store_.data + pos_, take);
     seek(pos_ + static_cast<Position>(take));
     return bytes;
 }
@@ -177,13 +119,13 @@ std::string BufferCursor::nextChars(Position n, bool exactCount) {
 std::string BufferCursor::peekChars(Position n) const {
     if (n <= 0) return {};
     if (!atByte() || static_cast<Position>(available()) <= n) return std::string(static_cast<std::size_t>(n), ' ');
-    return textFromUTF8OrLatin1({data_ + pos_, static_cast<std::size_t>(n)});
+    return textFromUTF8OrLatin1({store_.data + pos_, static_cast<std::size_t>(n)});
 }
 
 std::optional<std::string_view> BufferCursor::stringViewUntil(std::string_view terminators) {
     if (!atByte()) return std::nullopt;
-    const uint8_t* const start = data_ + pos_;
-    const uint8_t* const end = data_ + size_;
+    const uint8_t* const start = store_.data + pos_;
+    const uint8_t* const end = store_.data + store_.size;
     const uint8_t* stop;
     if (terminators.size() == 1) {
         stop = static_cast<const uint8_t*>(std::memchr(start, terminators[0], static_cast<std::size_t>(end - start)));
@@ -209,8 +151,8 @@ std::optional<std::string> BufferCursor::stringUntil(std::span<const uint8_t> te
 }
 
 void BufferCursor::skipChars(const ByteCharSet& set) noexcept {
-    for (std::size_t i = atByte() ? static_cast<std::size_t>(pos_) : size_; i < size_; ++i) {
-        if (!set.contains(data_[i])) {
+    for (std::size_t i = atByte() ? static_cast<std::size_t>(pos_) : store_.size; i < store_.size; ++i) {
+        if (!set.contains(store_.data[i])) {
             pos_ = static_cast<Position>(i);
             return;
         }
@@ -218,7 +160,7 @@ void BufferCursor::skipChars(const ByteCharSet& set) noexcept {
 }
 
 std::span<const uint8_t> BufferCursor::remainingView() noexcept {
-    const std::span<const uint8_t> bytes(data_ + (atByte() ? pos_ : 0), available());
+    const std::span<const uint8_t> bytes(store_.data + (atByte() ? pos_ : 0), available());
     seek(count());
     return bytes;
 }
@@ -301,22 +243,22 @@ void BufferCursor::clearMark() noexcept {
 
 void BufferCursor::write(uint8_t byte) {
     makeOwned();
-    owned_.push_back(byte);
-    bindOwned();
+    store_.owned.push_back(byte);
+    store_.bind();
 }
 
 void BufferCursor::write(std::span<const uint8_t> bytes) {
     makeOwned();
-    const uint8_t* const begin = owned_.data();
+    const uint8_t* const begin = store_.owned.data();
     const std::less<const uint8_t*> before;
-    if (!bytes.empty() && !before(bytes.data(), begin) && before(bytes.data(), begin + owned_.size())) {
+    if (!bytes.empty() && !before(bytes.data(), begin) && before(bytes.data(), begin + store_.owned.size())) {
         // Appending part of our own buffer: the insert may move it.
         const Bytes copy(bytes.begin(), bytes.end());
-        owned_.insert(owned_.end(), copy.begin(), copy.end());
+        store_.owned.insert(store_.owned.end(), copy.begin(), copy.end());
     } else {
-        owned_.insert(owned_.end(), bytes.begin(), bytes.end());
+        store_.owned.insert(store_.owned.end(), bytes.begin(), bytes.end());
     }
-    bindOwned();
+    store_.bind();
 }
 
 void BufferCursor::write(std::string_view text) {

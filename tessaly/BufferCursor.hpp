@@ -92,10 +92,10 @@ public:
     using Position = std::ptrdiff_t;
 
     // An empty buffer; position 0, little-endian, no marks.
-    BufferCursor() noexcept { bindOwned(); }
-    explicit BufferCursor(Bytes bytes) noexcept : owned_(std::move(bytes)) { bindOwned(); }
+    BufferCursor() noexcept = default;
+    explicit BufferCursor(Bytes bytes) noexcept : store_(std::move(bytes)) {}
     // The UTF-8 bytes of the text.
-    explicit BufferCursor(std::string_view text) : owned_(text.begin(), text.end()) { bindOwned(); }
+    explicit BufferCursor(std::string_view text) : store_(Bytes(text.begin(), text.end())) {}
 
     // A cursor that reads the given bytes in place, without copying them.
     // They must stay alive and unchanged while the cursor reads them; the
@@ -103,19 +103,13 @@ public:
     static BufferCursor borrowing(std::span<const uint8_t> bytes) noexcept;
     static BufferCursor borrowing(std::string_view text) noexcept;
 
-    BufferCursor(const BufferCursor& other);
-    BufferCursor(BufferCursor&& other) noexcept;
-    BufferCursor& operator=(const BufferCursor& other);
-    BufferCursor& operator=(BufferCursor&& other) noexcept;
-    ~BufferCursor() = default;
-
     // The data being read.
-    std::span<const uint8_t> buffer() const noexcept { return {data_, size_}; }
+    std::span<const uint8_t> buffer() const noexcept { return {store_.data, store_.size}; }
     // Replaces the data; the position and the marks stay as they are.
     void setBuffer(Bytes bytes) noexcept;
     // Hands the data over (a builder's result) and leaves the buffer empty.
     Bytes takeBuffer();
-    Position count() const noexcept { return static_cast<Position>(size_); }
+    Position count() const noexcept { return static_cast<Position>(store_.size); }
 
     // Little-endian for littleEndian; big-endian for every other value.
     ByteOrder byteOrder() const noexcept { return byteOrder_; }
@@ -131,23 +125,23 @@ public:
     // the end (the position then stays).
     uint8_t nextByte() {
         if (atByte()) [[likely]]
-            return data_[pos_++];
+            return store_.data[pos_++];
         throwNoMoreBytes();
     }
     // The byte at the position, moving one on; nothing at the end.
     std::optional<uint8_t> next() noexcept {
         if (!atByte()) return std::nullopt;
-        return data_[pos_++];
+        return store_.data[pos_++];
     }
     // nextByte() as the character whose code is the byte value.
     char32_t nextChar() { return nextByte(); }
     std::optional<uint8_t> peekNext() const noexcept {
         if (!atByte()) return std::nullopt;
-        return data_[pos_];
+        return store_.data[pos_];
     }
     std::optional<char32_t> peekChar() const noexcept {
         if (!atByte()) return std::nullopt;
-        return data_[pos_];
+        return store_.data[pos_];
     }
 
     // --- Bulk reads (end rule) -------------------------------------------
@@ -276,25 +270,58 @@ public:
     Iterator end() { return Iterator(); }
 
 private:
-    bool atByte() const noexcept { return static_cast<std::size_t>(pos_) < size_; }
+    bool atByte() const noexcept { return static_cast<std::size_t>(pos_) < store_.size; }
     // Bytes from the position to the end; 0 when the position lies outside.
-    std::size_t available() const noexcept { return atByte() ? size_ - static_cast<std::size_t>(pos_) : 0; }
+    std::size_t available() const noexcept { return atByte() ? store_.size - static_cast<std::size_t>(pos_) : 0; }
     // Up to n bytes as nextChars() takes them, without exactCount.
     std::span<const uint8_t> nextCharsView(Position n) noexcept;
     template <typename T>
     T nextHexEncoded();
     [[noreturn]] static void throwNoMoreBytes();
-    void bindOwned() noexcept {
-        data_ = owned_.data();
-        size_ = owned_.size();
-        borrowed_ = false;
-    }
     void makeOwned();
 
-    Bytes owned_;
-    const uint8_t* data_ = nullptr;
-    std::size_t size_ = 0;
-    bool borrowed_ = false;
+    // The bytes read: a buffer of the cursor's own, or borrowed ones, which a
+    // copy of the cursor goes on borrowing.
+    struct Storage {
+        Bytes owned;
+        const uint8_t* data = nullptr;
+        std::size_t size = 0;
+        bool borrowed = false;
+
+        Storage() noexcept { bind(); }
+        explicit Storage(Bytes bytes) noexcept : owned(std::move(bytes)) { bind(); }
+        explicit Storage(std::span<const uint8_t> bytes) noexcept
+            : data(bytes.data()), size(bytes.size()), borrowed(true) {}
+        Storage(const Storage& other) : owned(other.owned) { follow(other); }
+        Storage(Storage&& other) noexcept : owned(std::move(other.owned)) {
+            follow(other);
+            other.clear();
+        }
+        Storage& operator=(Storage other) noexcept {
+            owned = std::move(other.owned);
+            follow(other);
+            return *this;
+        }
+        ~Storage() = default;
+
+        void bind() noexcept {
+            data = owned.data();
+            size = owned.size();
+            borrowed = false;
+        }
+        void follow(const Storage& other) noexcept {
+            if (!other.borrowed) return bind();
+            data = other.data;
+            size = other.size;
+            borrowed = true;
+        }
+        void clear() noexcept {
+            owned.clear();
+            bind();
+        }
+    };
+
+    Storage store_;
     ByteOrder byteOrder_ = ByteOrder::littleEndian;
     Position pos_ = 0;
     // Saved positions, newest last; the first few without allocating.

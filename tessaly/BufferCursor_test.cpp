@@ -467,6 +467,7 @@ TEST(BufferCursor, BorrowedBytesAreReadInPlaceAndCopiedOnWrite) {
     EXPECT_EQ(digits.data(), reinterpret_cast<const uint8_t*>(payload.data()) + 1);
 
     BufferCursor copy = cursor;
+    EXPECT_EQ(copy.buffer().data(), cursor.buffer().data());  // still borrowing
     copy.write("X");
     EXPECT_NE(copy.buffer().data(), reinterpret_cast<const uint8_t*>(payload.data()));
     EXPECT_EQ(copy.count(), static_cast<Position>(payload.size()) + 1);
@@ -488,6 +489,7 @@ TEST(BufferCursor, CopiesAndMovesKeepTheirOwnBuffer) {
 
     BufferCursor moved = std::move(original);
     EXPECT_EQ(moved.count(), 6);
+    EXPECT_EQ(original.count(), 0);  // NOLINT(bugprone-use-after-move): moved-from is empty
     EXPECT_EQ(moved.remainingString(), "llo!");
     copy = moved;
     EXPECT_EQ(copy.count(), 6);
