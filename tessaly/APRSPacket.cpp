@@ -63,13 +63,15 @@ std::string coordinateText(double latitude, double longitude) {
 
 }  // namespace
 
+// Decoded packets get their destination from the header straight away, so
+// this one leaves the software's own destination out.
 APRSPacket::APRSPacket(DecodingTag, std::optional<Uuid> id)
-    : destinationCallsign(Config::softwareToCall()),
-      timestamp(std::chrono::system_clock::now()),
+    : timestamp(std::chrono::system_clock::now()),
       compressedPosition(Config::beaconPositionTypeRaw() == 1),
       id_(id ? *id : newPacketId()) {}
 
 APRSPacket::APRSPacket(Callsign source) : APRSPacket(DecodingTag{}, std::nullopt) {
+    destinationCallsign = Config::softwareToCall();
     sourceCallsign = std::move(source);
 }
 

@@ -224,18 +224,23 @@ void APRSPacket::decodeDataExtension(BufferCursor& cursor) {
 }
 
 void APRSPacket::decodeComment(std::string_view text) {
-    std::string working(trimWhitespace(text));
-    if (const std::size_t at = findAltitude(working); at != std::string::npos) {
-        decodeAltitude(std::string_view(working).substr(at, 9));
+    std::string_view rest = trimWhitespace(text);
+    // Most comments hold neither value: only then is a working copy made.
+    std::string working;
+    if (const std::size_t at = findAltitude(rest); at != std::string::npos) {
+        decodeAltitude(rest.substr(at, 9));
+        working.assign(rest);
         working.erase(at, 9);
+        rest = working;
     }
-    if (const auto dao = findDAO(working)) {
-        decodeDAO(std::string_view(working).substr(dao->first, dao->second));
+    if (const auto dao = findDAO(rest)) {
+        decodeDAO(rest.substr(dao->first, dao->second));
+        if (working.empty()) working.assign(rest);
         working.erase(dao->first, dao->second);
+        rest = working;
     }
-    std::string_view rest(working);
     if (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
-    comment = std::string(trimWhitespace(rest));
+    comment.emplace(trimWhitespace(rest));
 }
 
 int APRSPacket::encodeDataExtension(Bytes& out) {

@@ -73,10 +73,13 @@ std::shared_ptr<APRSPacket> APRSPacket::fromTNC2(std::string_view line) {
     std::optional<Callsign> source;
     std::optional<Callsign> destination;
     std::vector<Callsign> path;
+    const auto separators = static_cast<std::size_t>(std::count_if(
+        header.begin(), header.end(), [](char c) { return c == '>' || c == ','; }));
+    if (separators > 1) path.reserve(separators - 1);
     std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = header.find_first_of(">,", start);
-        const std::string_view field = header.substr(start, end == std::string_view::npos ? end : end - start);
+    for (std::size_t i = 0; i <= header.size(); ++i) {
+        if (i < header.size() && header[i] != '>' && header[i] != ',') continue;
+        const std::string_view field = header.substr(start, i - start);
         if (!source) {
             source.emplace(field);
         } else if (!destination) {
@@ -84,8 +87,7 @@ std::shared_ptr<APRSPacket> APRSPacket::fromTNC2(std::string_view line) {
         } else {
             path.emplace_back(field);
         }
-        if (end == std::string_view::npos) break;
-        start = end + 1;
+        start = i + 1;
     }
     if (!destination) {
         throw ParsingError::missingInformation("no destination in packet string " + std::string(line));

@@ -1,0 +1,130 @@
+// Whole packets through the codec: decode, encode afresh from the decoded
+// fields, decode again; and the dispatch rules that need the position and
+// timestamp codecs (status timestamps, frozen payloads).
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tessaly/APRSPacket.hpp"
+#include "tessaly/Symbol.hpp"
+
+namespace {
+
+using tessaly::APRSDataType;
+using tessaly::APRSPacket;
+using tessaly::APRSTimestampMode;
+using tessaly::Callsign;
+using tessaly::PacketFormat;
+using tessaly::stringOf;
+
+// The packet as if built here: no received bytes, so every encode writes the
+// payload from the fields.
+std::shared_ptr<APRSPacket> asLocal(std::shared_ptr<APRSPacket> packet) {
+    packet->rawData.clear();
+    packet->payloadRange.reset();
+    // The decoders leave the altitude out of what is written; a sender asks for it.
+    packet->includeAltitude = packet->altitude != 0;
+    return packet;
+}
+
+void expectSameFields(const APRSPacket& again, const APRSPacket& first) {
+    EXPECT_EQ(again.dataType, first.dataType);
+    EXPECT_EQ(again.sourceCallsign, first.sourceCallsign);
+    EXPECT_EQ(again.destinationCallsign, first.destinationCallsign);
+    EXPECT_EQ(again.path, first.path);
+    EXPECT_NEAR(again.latitude, first.latitude, 1e-9);
+    EXPECT_NEAR(again.longitude, first.longitude, 1e-9);
+    EXPECT_EQ(again.symbol ? again.symbol->combined() : "", first.symbol ? first.symbol->combined() : "");
+    EXPECT_EQ(again.course, first.course);
+    EXPECT_EQ(again.speed, first.speed);
+    EXPECT_EQ(again.altitude, first.altitude);
+    EXPECT_EQ(again.objectName, first.objectName);
+    EXPECT_EQ(again.killed, first.killed);
+    EXPECT_EQ(again.comment, first.comment);
+    EXPECT_EQ(again.compressedPosition, first.compressedPosition);
+    EXPECT_EQ(again.supportsMessaging, first.supportsMessaging);
+    EXPECT_EQ(again.timestampMode, first.timestampMode);
+    EXPECT_EQ(again.thirdParty != nullptr, first.thirdParty != nullptr);
+}
+
+TEST(PacketRoundTrip, EncodeThenDecodeKeepsTheFields) {
+    const std::vector<std::string> lines = {
+        "N0CALL-9>APRS,WIDE1-1,WIDE2-1:!4903.50N/07201.75W-Test 001234",
+        "N0CALL-9>APRS,WIDE1-1*,WIDE2-1:=4903.50N/07201.75W>088/036Moving",
+        "DL1ABC>APDR16:!5007.45N/00841.12E-/A=000390 Club station",
+        "VK2XYZ-7>APRS:@092345z3351.21S/15112.43E>270/015Sydney mobile",
+        "VK2XYZ-7>APRS:/234517h3351.21S/15112.43E>",
+        "K4ABC>APRS,WIDE1-1:!/5L!!<*e7>7P[Compressed mobile",
+        "K4ABC>APRS:=/5L!!<*e7> sT",
+        "W1AW>APRS,WIDE2-1:;LEADER   *092345z4903.50N/07201.75W>088/036Object live",
+        "W1AW>APRS:;EVENT-1  _092345z4903.50N/07201.75W>killed object",
+        "W1AW>APRS:)AID #2!4903.50N/07201.75WA First aid",
+        "W1AW>APRS:)AID #2_4903.50N/07201.75WA",
+        "IGATE>APRS:}N0CALL>APRS,TCPIP,IGATE*:!4903.50N/07201.75W-relayed",
+        "N0CALL>APRS:>092345zNet tonight",
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line);
+        auto first = APRSPacket::fromTNC2(line);
+        auto local = asLocal(APRSPacket::fromTNC2(line));
+        for (PacketFormat format : {PacketFormat::TNC2, PacketFormat::AX25}) {
+            SCOPED_TRACE(format == PacketFormat::TNC2 ? "TNC2" : "AX25");
+            const auto bytes = local->toBytes(format);
+            auto again = format == PacketFormat::TNC2 ? APRSPacket::fromTNC2(stringOf(bytes))
+                                                      : APRSPacket::fromAX25(bytes);
+            expectSameFields(*again, *first);
+            if (first->thirdParty) expectSameFields(*again->thirdParty, *first->thirdParty);
+        }
+    }
+}
+
+TEST(PacketRoundTrip, StatusWithTimestamp) {
+    auto packet = APRSPacket::fromTNC2("N0CALL>APRS:>092345zNet tonight");
+    EXPECT_EQ(packet->dataType, APRSDataType::STATUS);
+    EXPECT_EQ(packet->timestampMode, APRSTimestampMode::dhm);
+    EXPECT_EQ(packet->comment, "Net tonight");
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(packet->timestamp.time_since_epoch());
+    EXPECT_EQ(seconds.count() % 86400, 23 * 3600 + 45 * 60);
+}
+
+TEST(PacketRoundTrip, StatusIsWrittenWithDayHourMinuteAndCut) {
+    auto packet = APRSPacket::make(Callsign("N0CALL"));
+    packet->dataType = APRSDataType::STATUS;
+    packet->timestampMode = APRSTimestampMode::hms;
+    packet->timestamp = std::chrono::sys_days(std::chrono::year(2024) / 6 / 11) + std::chrono::hours(9) +
+                        std::chrono::minutes(5) + std::chrono::seconds(30);
+    packet->comment = std::string(50, 'a') + "bbbbbccccc";
+    const std::string line = packet->tnc2format();
+    EXPECT_EQ(line, "N0CALL>APORV1:>110905z" + std::string(50, 'a') + "bbbbb");
+    EXPECT_EQ(packet->timestampMode, APRSTimestampMode::dhm);
+}
+
+TEST(PacketRoundTrip, PayloadFreezesAtItsFirstRead) {
+    auto build = [] {
+        auto packet = APRSPacket::make(Callsign("N0CALL-9"));
+        packet->dataType = APRSDataType::POSITION;
+        packet->latitude = 49.5;
+        packet->longitude = -72.75;
+        packet->symbol = tessaly::Symbol::lookupSymbol(U'/', U'>');
+        packet->compressedPosition = false;
+        return packet;
+    };
+    auto fresh = build();
+    const auto before = fresh->toBytes(PacketFormat::TNC2);
+    fresh->latitude = 50.25;
+    EXPECT_NE(fresh->toBytes(PacketFormat::TNC2), before);
+    EXPECT_TRUE(fresh->rawData.empty());
+
+    auto frozen = build();
+    const auto payload = frozen->payload();
+    ASSERT_TRUE(payload);
+    const auto frozenBytes = frozen->toBytes(PacketFormat::TNC2);
+    frozen->latitude = 50.25;
+    EXPECT_EQ(frozen->toBytes(PacketFormat::TNC2), frozenBytes);
+    EXPECT_EQ(frozen->payload(), payload);
+}
+
+}  // namespace
