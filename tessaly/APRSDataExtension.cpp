@@ -1,5 +1,7 @@
 #include "tessaly/APRSDataExtension.hpp"
 
+#include "tessaly/model/AreaObject.hpp"
+
 namespace tessaly {
 
 bool operator==(const APRSDataExtension& a, const APRSDataExtension& b) {
@@ -22,9 +24,8 @@ bool operator==(const APRSDataExtension& a, const APRSDataExtension& b) {
                 return left.strength == right.strength && left.height == right.height && left.gain == right.gain &&
                        left.directivity == right.directivity;
             } else if constexpr (std::is_same_v<T, E::Area>) {
-                // Shape and descriptor comparison arrives with the area-object model;
-                // until then only the same object is equal.
-                return left.areaObject == right.areaObject;
+                if (left.areaObject == right.areaObject) return true;
+                return left.areaObject && right.areaObject && *left.areaObject == *right.areaObject;
             } else {
                 return left.text == right.text;
             }

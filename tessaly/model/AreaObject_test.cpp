@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "tessaly/APRSDataExtension.hpp"
 #include "tessaly/Base64.hpp"
 
 namespace tessaly {
@@ -311,6 +312,16 @@ TEST(AreaObject, EqualityIsShapeAndDescription) {
     b->setDescription("}a0!NN{two");
     EXPECT_NE(*a, *b);
     EXPECT_NE(box(AreaColor::redHigh, 1), box(AreaColor::redLow, 1));
+
+    // Data extensions holding separate but equal area objects are equal.
+    using Ext = APRSDataExtension;
+    const auto extension = [](std::optional<AreaObject> area) {
+        return Ext(Ext::Area{area ? std::make_shared<AreaObject>(*area) : nullptr});
+    };
+    EXPECT_EQ(extension(a), extension(AreaObject::fromDescriptor("}a0!NN{one")));
+    EXPECT_NE(extension(a), extension(b));
+    EXPECT_NE(extension(a), extension(std::nullopt));
+    EXPECT_EQ(extension(std::nullopt), extension(std::nullopt));
 }
 
 TEST(AreaObject, ColoursAndDashPatterns) {
