@@ -18,6 +18,13 @@ std::shared_ptr<const LocalStationMatcher> LocalStationMatcher::make(const Calls
     return std::make_shared<const LocalStationMatcher>(std::move(callsigns), ignoreSSID);
 }
 
+LocalStationMatcher LocalStationMatcher::replacing(const Callsign& replaced, const Callsign& replacement) const {
+    std::unordered_set<Callsign> callsigns = localCallsigns_;
+    callsigns.erase(replaced);
+    callsigns.insert(replacement);
+    return LocalStationMatcher(std::move(callsigns), ignoreSSID_);
+}
+
 bool LocalStationMatcher::matches(const Callsign& callsign) const {
     if (ignoreSSID_) return calls_.contains(callsign.callsign());
     return localCallsigns_.contains(callsign);

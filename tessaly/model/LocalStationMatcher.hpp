@@ -47,6 +47,11 @@ public:
         return matcher.matches(text);
     }
 
+    // This matcher with `replaced` taken out of the set and `replacement` put
+    // in, the SSID rule kept: how the station's own call follows a change of
+    // call or SSID without losing the calls of the connections.
+    LocalStationMatcher replacing(const Callsign& replaced, const Callsign& replacement) const;
+
     // Same rule and the same own calls.
     friend bool operator==(const LocalStationMatcher& a, const LocalStationMatcher& b) {
         return a.ignoreSSID_ == b.ignoreSSID_ && a.localCallsigns_ == b.localCallsigns_;

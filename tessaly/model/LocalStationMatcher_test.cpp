@@ -54,5 +54,16 @@ TEST(LocalStationMatcher, MadeFromTheStationAndFurtherCalls) {
                  LocalStationMatcher({Callsign("N0CALL")}, false));
 }
 
+TEST(LocalStationMatcher, ReplacingTheStationCallKeepsTheOthersAndTheRule) {
+    const LocalStationMatcher before({Callsign("N0CALL-9"), Callsign("IGATE")}, true);
+    const LocalStationMatcher after = before.replacing(Callsign("N0CALL-9"), Callsign("W1AW-7"));
+    EXPECT_EQ(after, LocalStationMatcher({Callsign("W1AW-7"), Callsign("IGATE")}, true));
+    EXPECT_TRUE(after.matches("W1AW"));  // the SSID rule is kept, and so are the calls behind it
+    EXPECT_FALSE(after.matches("N0CALL-9"));
+    EXPECT_TRUE(after.matches("IGATE-3"));
+    // A call that was not in the set is simply added.
+    EXPECT_EQ(after.replacing(Callsign("K1ABC"), Callsign("K1ABC-1")).localCallsigns().size(), 3u);
+}
+
 }  // namespace
 }  // namespace tessaly
