@@ -246,7 +246,6 @@ std::string APRSPacket::description() const {
             break;
     }
     if (dataType == APRSDataType::MESSAGE || dataType == APRSDataType::QUERY) {
-        // Message and query texts arrive with the message codec.
         text += messageDescriptionSuffix();
         return text;
     }

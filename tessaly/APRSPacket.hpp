@@ -242,14 +242,26 @@ private:
     // Appends `comment`, when present, cut to its first `limit` characters.
     void encodeComment(Bytes& out, std::size_t limit) const;
 
+    // ---- Messages, queries, capabilities, raw NMEA (MessageCodec.cpp,
+    //      QueryCodec.cpp) ------------------------------------------------------
+    // The decoders read to the end of the payload (no comment follows).
+    void decodeMessage(BufferCursor& cursor);
+    void encodeMessage(Bytes& out) const;
+    void decodeQuery(BufferCursor& cursor);
+    void encodeQuery(Bytes& out) const;
+    void decodeCapabilities(BufferCursor& cursor);
+    // False, reading nothing, while no sentence parser is installed.
+    bool decodeRawNMEA(BufferCursor& cursor);
+    // What the description shows after the data type of a MESSAGE or QUERY packet.
+    std::string messageDescriptionSuffix() const;
+    void applyConnectionIdToMessage();
+    // A copy gets its own message value.
+    void copyMessageFrom(const APRSPacket& source);
+
     // ---- Fields whose value types arrive later (APRSPacketPendingFields.cpp) --
     void applyWeatherRule();
     void adoptWeatherId();
     std::optional<std::string> micEStatusDescription() const;
-    // What the description shows after the data type of a MESSAGE or QUERY packet.
-    std::string messageDescriptionSuffix() const;
-    void applyConnectionIdToMessage();
-    void copyMessageFrom(const APRSPacket& source);
 };
 
 }  // namespace tessaly

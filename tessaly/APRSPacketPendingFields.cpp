@@ -1,12 +1,10 @@
 // Rules of the packet record that need value types the codec does not hold yet
-// (weather reports, messages, Mic-E statuses). No such value can be attached to
+// (weather reports, Mic-E statuses). No such value can be attached to
 // a packet until its type exists, so these have nothing to do today; each
 // module replaces its part here when it lands:
 //   - weather: applyWeatherRule() (weather symbol for position packets, wind as
 //     the only data extension) and adoptWeatherId() (a copy gives the shared
 //     report its own id);
-//   - messages: applyConnectionIdToMessage(), copyMessageFrom() (a copy gets
-//     its own message value) and the MESSAGE/QUERY description;
 //   - Mic-E: micEStatusDescription().
 
 #include "tessaly/APRSPacket.hpp"
@@ -17,15 +15,6 @@ void APRSPacket::applyWeatherRule() {}
 
 void APRSPacket::adoptWeatherId() {}
 
-void APRSPacket::applyConnectionIdToMessage() {}
-
-void APRSPacket::copyMessageFrom(const APRSPacket& source) { message = source.message; }
-
 std::optional<std::string> APRSPacket::micEStatusDescription() const { return std::nullopt; }
-
-std::string APRSPacket::messageDescriptionSuffix() const {
-    if (dataType == APRSDataType::MESSAGE) return " > from: " + sourceCallsign.description() + " NO MESSAGE";
-    return {};
-}
 
 }  // namespace tessaly

@@ -4,9 +4,9 @@
 //   | identifier | type fields (position, object, item, ...) | extension (7) | comment |
 //
 // Identifiers without a decoder are read as status text, identifier included.
-// Types whose codecs live in modules not yet part of the codec (Mic-E, messages,
-// capabilities, queries, telemetry, weather, Peet Bros/Ultimeter, raw NMEA) are
-// read the same way until those modules take them over.
+// Types whose codecs live in modules not yet part of the codec (Mic-E,
+// telemetry, weather, Peet Bros/Ultimeter) are read the same way until those
+// modules take them over.
 
 #include <algorithm>
 
@@ -71,6 +71,20 @@ void APRSPacket::decodePayload(BufferCursor& cursor) {
             break;
         case APRSDataType::THIRD_PARTY_TRAFFIC:
             decodeThirdParty(cursor);
+            break;
+        case APRSDataType::MESSAGE:
+            decodeMessage(cursor);
+            break;
+        case APRSDataType::QUERY:
+            decodeQuery(cursor);
+            break;
+        case APRSDataType::STATION_CAPABILITIES:
+            decodeCapabilities(cursor);
+            break;
+        case APRSDataType::RAW_GPS:
+            // "$ULT" Ultimeter records have no decoder yet, and sentences wait
+            // for the GPS code's parser: both stay status text until then.
+            if (cursor.peekChars(3) == "ULT" || !decodeRawNMEA(cursor)) readAsStatus();
             break;
         default:
             // Every other identifier, and the types whose decoders are not part
@@ -155,6 +169,12 @@ void APRSPacket::encodePayload(Bytes& out) {
             return;
         case APRSDataType::THIRD_PARTY_TRAFFIC:
             encodeThirdParty(out);
+            return;
+        case APRSDataType::MESSAGE:
+            encodeMessage(out);
+            return;
+        case APRSDataType::QUERY:
+            encodeQuery(out);
             return;
         default:
             throw EncodingError::unsupportedPacketType(dataType);
