@@ -1,6 +1,9 @@
 #include "tessaly/APRSMessage.hpp"
 
+#include <chrono>
 #include <utility>
+
+#include "tessaly/model/Config.hpp"
 
 namespace tessaly {
 
@@ -26,6 +29,16 @@ APRSMessage::APRSMessage(Uuid id, Callsign sender, std::optional<std::string> co
       verified(verified),
       retries(retries),
       id_(id) {}
+
+APRSMessage APRSMessage::queryReply(const APRSMessage& query, std::string text, Date now) {
+    return APRSMessage(Uuid::generate(), Config::localStationCallsign(), query.connectionId, query.scope,
+                       query.sender.description(), MsgType::direct, Direction::outgoing, std::nullopt, std::nullopt,
+                       Status::unacked, std::nullopt, now, true, std::move(text), 0);
+}
+
+APRSMessage APRSMessage::queryReply(const APRSMessage& query, std::string text) {
+    return queryReply(query, std::move(text), std::chrono::system_clock::now());
+}
 
 std::optional<std::string> APRSMessage::messageNumberSuffix() const {
     if (!messageNumber) return std::nullopt;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tessaly/model/Config.hpp"
+
 #include <optional>
 #include <string>
 
@@ -114,6 +116,38 @@ TEST(APRSMessage, IsARegularValue) {
     b = a;
     b.setId(Uuid::generate());
     EXPECT_NE(a, b);
+}
+
+TEST(APRSMessage, QueryReplyGoesBackToTheAskingStation) {
+    APRSMessage query = makeMessage(MsgType::direct, "?APRSP");
+    query.direction = Direction::incoming;
+    query.connectionId = "kiss-1";
+    query.scope = Scope::local();
+    query.messageNumber = "12";
+    query.signature = "abcd";
+    query.replyAckCapable = true;
+    const Callsign before = Config::localStationCallsign();
+    Config::setLocalStationCallsign(Callsign("N1CALL-9"));
+    const Date now = Date(std::chrono::seconds(1704110400));
+    const APRSMessage reply = APRSMessage::queryReply(query, "N1CALL-9 is here", now);
+    Config::setLocalStationCallsign(before);
+
+    EXPECT_NE(reply.id(), query.id());
+    EXPECT_EQ(reply.sender, Callsign("N1CALL-9"));
+    EXPECT_EQ(reply.addressee, "N0CALL-7");
+    EXPECT_EQ(reply.connectionId, "kiss-1");
+    EXPECT_EQ(reply.scope, Scope::local());
+    EXPECT_EQ(reply.type, MsgType::direct);
+    EXPECT_EQ(reply.direction, Direction::outgoing);
+    EXPECT_EQ(reply.status, Status::unacked);
+    EXPECT_EQ(reply.sentDate, now);
+    EXPECT_TRUE(reply.unread);
+    EXPECT_EQ(reply.data, "N1CALL-9 is here");
+    EXPECT_EQ(reply.retries, 0);
+    EXPECT_EQ(reply.messageNumber, std::nullopt);
+    EXPECT_EQ(reply.signature, std::nullopt);
+    EXPECT_FALSE(reply.replyAckCapable);
+    EXPECT_EQ(reply.conversation, nullptr);
 }
 
 }  // namespace

@@ -61,9 +61,15 @@ void APRSPacket::decodePayload(BufferCursor& cursor) {
             decodeObject(cursor);
             break;
         case APRSDataType::STATUS: {
+            // A timestamp is six digits and "z", "/" or "h". A Maidenhead
+            // locator and symbol ("IO91SX/G My house") also has "/" seventh,
+            // and is status text.
             const std::string head = cursor.peekChars(7);
             const char last = head.empty() ? ' ' : head.back();
-            if (last == 'z' || last == '/' || last == 'h') decodeTimestamp(cursor);
+            const bool digits = head.size() == 7 && std::all_of(head.begin(), head.end() - 1, [](char c) {
+                return c >= '0' && c <= '9';
+            });
+            if (digits && (last == 'z' || last == '/' || last == 'h')) decodeTimestamp(cursor);
             break;
         }
         case APRSDataType::MAIDENHEAD_BEACON:

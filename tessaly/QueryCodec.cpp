@@ -113,7 +113,8 @@ void APRSPacket::decodeQuery(BufferCursor& cursor) {
         } else if (index == 1) {
             longitude = number.value_or(0);
         } else if (index == 2) {
-            if (number && *number > 0) {
+            // A radius too large for a finite distance is no radius.
+            if (number && *number > 0 && std::isfinite(*number * kMetresPerQueryMile)) {
                 dataExtensions = {APRSDataExtension(
                     APRSDataExtension::Value(APRSDataExtension::RadioRange{*number * kMetresPerQueryMile}))};
             }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <string>
@@ -208,6 +210,71 @@ TEST(QueryCodec, RawNMEAGoesToTheInstalledSentenceParser) {
     EXPECT_NO_THROW(decodePayload("$ULTW0000000001FF000427C70002CCD30001026E003A050F00040000"));
     EXPECT_EQ(parser->lastSentence, "");
     NMEASentenceParser::install(previous);
+}
+
+}  // namespace
+}  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+std::tm utcFields(Date date) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(date);
+    std::tm fields{};
+    gmtime_r(&seconds, &fields);
+    return fields;
+}
+
+TEST(StatusReport, ReadsAnOptionalTimestampBeforeTheText) {
+    auto stamped = decodePayload(">092345zNet tonight");
+    EXPECT_EQ(stamped->dataType, APRSDataType::STATUS);
+    EXPECT_EQ(stamped->timestampMode, APRSTimestampMode::dhm);
+    const std::tm fields = utcFields(stamped->timestamp);
+    EXPECT_EQ(fields.tm_mday, 9);
+    EXPECT_EQ(fields.tm_hour, 23);
+    EXPECT_EQ(fields.tm_min, 45);
+    EXPECT_EQ(stamped->comment, "Net tonight");
+    EXPECT_EQ(stamped->status(), "Net tonight");
+
+    struct Row {
+        std::string payload;
+        std::string comment;
+    };
+    const Row plain[] = {
+        {">Net tonight", "Net tonight"},
+        // Seven bytes or fewer after ">" are text, even in timestamp form.
+        {">0923z", "0923z"},
+        {">092345z", "092345z"},
+        // A Maidenhead locator and a symbol in front of the text.
+        {">IO91SX/G My house", "IO91SX/G My house"},
+        {">IO91SX/- QTH", "IO91SX/- QTH"},
+        {">FN42/- Field day", "FN42/- Field day"},
+    };
+    for (const auto& row : plain) {
+        SCOPED_TRACE(row.payload);
+        const Date before = std::chrono::system_clock::now();
+        auto packet = decodePayload(row.payload);
+        EXPECT_EQ(packet->dataType, APRSDataType::STATUS);
+        EXPECT_EQ(packet->comment, row.comment);
+        // No timestamp: the packet keeps the time it was made.
+        EXPECT_GE(packet->timestamp, before);
+    }
+}
+
+TEST(StatusReport, WritesDayHourMinuteAndAtMost55Characters) {
+    auto packet = APRSPacket::make(Callsign("N0CALL-7"));
+    packet->dataType = APRSDataType::STATUS;
+    packet->timestampMode = APRSTimestampMode::hms;
+    // 2024-03-09 23:45:30 UTC.
+    packet->timestamp = Date(std::chrono::seconds(1710027930));
+    packet->comment = std::string(50, 'a') + "bcdefghijk";
+    EXPECT_EQ(stringOf(*packet->payload()), ">092345z" + std::string(50, 'a') + "bcdef");
+    EXPECT_EQ(packet->timestampMode, APRSTimestampMode::dhm);
+
+    auto bare = APRSPacket::make(Callsign("N0CALL-7"));
+    bare->dataType = APRSDataType::STATUS;
+    bare->timestamp = Date(std::chrono::seconds(1710027930));
+    EXPECT_EQ(stringOf(*bare->payload()), ">092345z");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 
-// Running direwolf's command-line tools (gen_packets, atest) as peers of the
-// software modem, and building the AX.25 frames they exchange.
+// Running direwolf's command-line tools (gen_packets, atest, decode_aprs) as
+// peers of the software modem and the packet codec, and building the AX.25
+// frames they exchange.
 
 #include "tessaly/Bytes.hpp"
 
@@ -13,6 +14,8 @@
 #include <optional>
 #include <regex>
 #include <string>
+
+#include <unistd.h>
 
 namespace orvia::testing {
 
@@ -63,6 +66,23 @@ inline tessaly::Bytes uiFrame(const std::string& destination, const std::string&
     frame.push_back(0xF0);
     frame.insert(frame.end(), info.begin(), info.end());
     return frame;
+}
+
+// What decode_aprs says about one TNC2 monitor line, without its colour codes;
+// none when it could not run.
+inline std::optional<std::string> decodeAprs(const std::string& line) {
+    const std::filesystem::path input =
+        std::filesystem::temp_directory_path() / ("decode_aprs_" + std::to_string(::getpid()) + ".txt");
+    {
+        std::FILE* file = std::fopen(input.c_str(), "w");
+        if (!file) return std::nullopt;
+        std::fputs((line + "\n").c_str(), file);
+        std::fclose(file);
+    }
+    auto out = runCommand("decode_aprs < '" + input.string() + "'");
+    std::filesystem::remove(input);
+    if (!out) return std::nullopt;
+    return std::regex_replace(*out, std::regex("\x1b\\[[0-9;]*[A-Za-z]"), "");
 }
 
 }  // namespace orvia::testing
