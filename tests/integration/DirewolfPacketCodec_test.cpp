@@ -19,6 +19,7 @@
 #include "tessaly/APRSPacket.hpp"
 #include "tessaly/Errors.hpp"
 #include "tessaly/Symbol.hpp"
+#include "tests/integration/DirewolfTools.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace {
@@ -30,21 +31,14 @@ using tessaly::Callsign;
 using tessaly::PacketFormat;
 
 bool haveDirewolf() {
-    return std::system("command -v gen_packets >/dev/null 2>&1 && command -v atest >/dev/null 2>&1 && "
-                       "command -v decode_aprs >/dev/null 2>&1") == 0;
+    using orvia::testing::haveTool;
+    return haveTool("gen_packets") && haveTool("atest") && haveTool("decode_aprs");
 }
 
 // Runs a shell command and returns what it printed, without colour codes.
 std::string run(const std::string& command) {
-    std::string output;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return output;
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-    ::pclose(pipe);
     static const std::regex colour("\x1B\\[[0-9;]*[A-Za-z]");
-    return std::regex_replace(output, colour, "");
+    return std::regex_replace(orvia::testing::runCommand(command).value_or(""), colour, "");
 }
 
 void writeLines(const std::filesystem::path& file, const std::vector<std::string>& lines) {
