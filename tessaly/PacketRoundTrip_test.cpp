@@ -10,6 +10,7 @@
 
 #include "tessaly/APRSPacket.hpp"
 #include "tessaly/Symbol.hpp"
+#include "tests/support/PacketExpectations.hpp"
 
 namespace {
 
@@ -31,23 +32,7 @@ std::shared_ptr<APRSPacket> asLocal(std::shared_ptr<APRSPacket> packet) {
 }
 
 void expectSameFields(const APRSPacket& again, const APRSPacket& first) {
-    EXPECT_EQ(again.dataType, first.dataType);
-    EXPECT_EQ(again.sourceCallsign, first.sourceCallsign);
-    EXPECT_EQ(again.destinationCallsign, first.destinationCallsign);
-    EXPECT_EQ(again.path, first.path);
-    EXPECT_NEAR(again.latitude, first.latitude, 1e-9);
-    EXPECT_NEAR(again.longitude, first.longitude, 1e-9);
-    EXPECT_EQ(again.symbol ? again.symbol->combined() : "", first.symbol ? first.symbol->combined() : "");
-    EXPECT_EQ(again.course, first.course);
-    EXPECT_EQ(again.speed, first.speed);
-    EXPECT_EQ(again.altitude, first.altitude);
-    EXPECT_EQ(again.objectName, first.objectName);
-    EXPECT_EQ(again.killed, first.killed);
-    EXPECT_EQ(again.comment, first.comment);
-    EXPECT_EQ(again.compressedPosition, first.compressedPosition);
-    EXPECT_EQ(again.supportsMessaging, first.supportsMessaging);
-    EXPECT_EQ(again.timestampMode, first.timestampMode);
-    EXPECT_EQ(again.thirdParty != nullptr, first.thirdParty != nullptr);
+    orvia::testing::expectSamePacketFields(again, first, 1e-9);
 }
 
 TEST(PacketRoundTrip, EncodeThenDecodeKeepsTheFields) {

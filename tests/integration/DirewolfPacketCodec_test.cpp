@@ -20,6 +20,7 @@
 #include "tessaly/Errors.hpp"
 #include "tessaly/Symbol.hpp"
 #include "tests/integration/DirewolfTools.hpp"
+#include "tests/support/PacketExpectations.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace {
@@ -64,24 +65,8 @@ std::vector<Bytes> framesFromHexDump(const std::string& dump) {
     return frames;
 }
 
-std::string symbolText(const APRSPacket& packet) { return packet.symbol ? packet.symbol->combined() : "<none>"; }
-
 void expectSameDecode(const APRSPacket& fromFrame, const APRSPacket& fromLine) {
-    EXPECT_EQ(fromFrame.sourceCallsign, fromLine.sourceCallsign);
-    EXPECT_EQ(fromFrame.destinationCallsign, fromLine.destinationCallsign);
-    EXPECT_EQ(fromFrame.path, fromLine.path);
-    EXPECT_EQ(fromFrame.dataType, fromLine.dataType);
-    EXPECT_EQ(fromFrame.latitude, fromLine.latitude);
-    EXPECT_EQ(fromFrame.longitude, fromLine.longitude);
-    EXPECT_EQ(symbolText(fromFrame), symbolText(fromLine));
-    EXPECT_EQ(fromFrame.course, fromLine.course);
-    EXPECT_EQ(fromFrame.speed, fromLine.speed);
-    EXPECT_EQ(fromFrame.altitude, fromLine.altitude);
-    EXPECT_EQ(fromFrame.range, fromLine.range);
-    EXPECT_EQ(fromFrame.objectName, fromLine.objectName);
-    EXPECT_EQ(fromFrame.killed, fromLine.killed);
-    EXPECT_EQ(fromFrame.comment, fromLine.comment);
-    EXPECT_EQ(fromFrame.thirdParty != nullptr, fromLine.thirdParty != nullptr);
+    orvia::testing::expectSamePacketFields(fromFrame, fromLine);
 }
 
 TEST(DirewolfPacketCodec, FramesFromTheModemDecodeLikeTheirLines) {
