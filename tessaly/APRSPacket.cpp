@@ -17,15 +17,37 @@ namespace {
 // thousand per second from APRS-IS replays, so the bits come from a per-thread
 // generator seeded once from the system's entropy source instead of a system
 // call per packet.
-Uuid newPacketId() {
-    thread_local std::mt19937_64 generator([] {
+// xoshiro256** (Blackman and Vigna): 256 bits of state, a few instructions per
+// number; seeded per thread from std::random_device.
+class IdGenerator {
+public:
+    IdGenerator() {
         std::random_device device;
-        std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
-        return std::mt19937_64(seed);
-    }());
+        for (auto& word : state_) word = (uint64_t{device()} << 32) ^ device();
+        if ((state_[0] | state_[1] | state_[2] | state_[3]) == 0) state_[0] = 1;
+    }
+    uint64_t next() {
+        const uint64_t result = rotl(state_[1] * 5, 7) * 9;
+        const uint64_t t = state_[1] << 17;
+        state_[2] ^= state_[0];
+        state_[3] ^= state_[1];
+        state_[1] ^= state_[2];
+        state_[0] ^= state_[3];
+        state_[2] ^= t;
+        state_[3] = rotl(state_[3], 45);
+        return result;
+    }
+
+private:
+    static uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+    std::array<uint64_t, 4> state_{};
+};
+
+Uuid newPacketId() {
+    thread_local IdGenerator generator;
     std::array<uint8_t, 16> bytes{};
-    uint64_t high = generator();
-    uint64_t low = generator();
+    uint64_t high = generator.next();
+    uint64_t low = generator.next();
     for (int i = 0; i < 8; ++i) {
         bytes[i] = static_cast<uint8_t>(high >> (56 - 8 * i));
         bytes[8 + i] = static_cast<uint8_t>(low >> (56 - 8 * i));
@@ -63,17 +85,16 @@ std::string coordinateText(double latitude, double longitude) {
 
 }  // namespace
 
-// Decoded packets get their destination from the header straight away, so
-// this one leaves the software's own destination out.
-APRSPacket::APRSPacket(DecodingTag, std::optional<Uuid> id)
-    : timestamp(std::chrono::system_clock::now()),
+// Decoded packets take source and destination from their header.
+APRSPacket::APRSPacket(DecodingTag, std::optional<Uuid> id, Callsign source, Callsign destination)
+    : destinationCallsign(std::move(destination)),
+      sourceCallsign(std::move(source)),
+      timestamp(std::chrono::system_clock::now()),
       compressedPosition(Config::beaconPositionTypeRaw() == 1),
       id_(id ? *id : newPacketId()) {}
 
-APRSPacket::APRSPacket(Callsign source) : APRSPacket(DecodingTag{}, std::nullopt) {
-    destinationCallsign = Config::softwareToCall();
-    sourceCallsign = std::move(source);
-}
+APRSPacket::APRSPacket(Callsign source)
+    : APRSPacket(DecodingTag{}, std::nullopt, std::move(source), Config::softwareToCall()) {}
 
 APRSPacket::~APRSPacket() = default;
 
@@ -96,10 +117,8 @@ std::shared_ptr<APRSPacket> APRSPacket::decode(std::optional<Uuid> id, Callsign 
                                                std::optional<std::string> connectionId, Callsign destination,
                                                std::vector<Callsign> path, Bytes rawData,
                                                std::optional<ByteRange> payloadRange) {
-    auto packet = std::make_shared<APRSPacket>(DecodingTag{}, id);
-    packet->sourceCallsign = std::move(source);
+    auto packet = std::make_shared<APRSPacket>(DecodingTag{}, id, std::move(source), std::move(destination));
     packet->connectionId_ = std::move(connectionId);
-    packet->destinationCallsign = std::move(destination);
     packet->path = std::move(path);
     packet->rawData = std::move(rawData);
     const std::size_t size = packet->rawData.size();
@@ -118,7 +137,8 @@ void APRSPacket::runDecode(std::span<const uint8_t> payloadBytes) {
 }
 
 std::shared_ptr<APRSPacket> APRSPacket::copy(const APRSPacket& source) {
-    auto packet = std::make_shared<APRSPacket>(DecodingTag{}, std::nullopt);
+    auto packet = std::make_shared<APRSPacket>(DecodingTag{}, std::nullopt, source.sourceCallsign,
+                                               source.destinationCallsign);
     APRSPacket& p = *packet;
     p.format = source.format;
     p.rawData = source.rawData;
@@ -128,9 +148,7 @@ std::shared_ptr<APRSPacket> APRSPacket::copy(const APRSPacket& source) {
     p.scope = source.scope;
     p.dataType = source.dataType;
     p.supportsMessaging = source.supportsMessaging;
-    p.destinationCallsign = source.destinationCallsign;
     p.destinationContainsMicEData = source.destinationContainsMicEData;
-    p.sourceCallsign = source.sourceCallsign;
     p.new_ = source.new_;
     p.path = source.path;
     p.repeated = source.repeated;

@@ -184,7 +184,7 @@ private:
 
 public:
     // Used by the factories only (std::make_shared needs a public constructor).
-    APRSPacket(DecodingTag, std::optional<Uuid> id);
+    APRSPacket(DecodingTag, std::optional<Uuid> id, Callsign source = Callsign(), Callsign destination = Callsign());
 
 private:
     friend struct APRSPacketCodecAccess;  // tests reach the field codecs through this

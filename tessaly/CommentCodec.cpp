@@ -47,25 +47,39 @@ bool isDigitsAndSlashes(std::string_view t) {
 }
 
 // Blanks are skipped, the first "." kept and later ones dropped, digits kept;
-// anything else, or nothing but blanks and points, gives no number.
+// anything else, or nothing but blanks and points, gives no number. The text
+// is at most a few characters, so the digits fit an integer and one exact
+// division gives the correctly rounded value.
 std::optional<double> parseSpacedNumber(std::string_view text) {
-    std::string kept;
+    static constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+                                              1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (text.size() >= std::size(kPowersOfTen)) return std::nullopt;
+    uint64_t digits = 0;
+    std::size_t fractionDigits = 0;
     bool sawPoint = false;
     bool sawDigit = false;
     for (char c : text) {
         if (c == ' ') continue;
         if (c == '.') {
-            if (!sawPoint) kept += c;
             sawPoint = true;
         } else if (isDigit(static_cast<uint8_t>(c))) {
-            kept += c;
+            digits = digits * 10 + static_cast<uint64_t>(c - '0');
+            fractionDigits += sawPoint;
             sawDigit = true;
         } else {
             return std::nullopt;
         }
     }
     if (!sawDigit) return std::nullopt;
-    return std::strtod(kept.c_str(), nullptr);
+    return static_cast<double>(digits) / kPowersOfTen[fractionDigits];
+}
+
+// The seven bytes at the cursor, without moving; empty when fewer remain.
+std::string_view peekSeven(const BufferCursor& cursor) {
+    const auto buffer = cursor.buffer();
+    const auto position = cursor.position();
+    if (position < 0 || position + 7 > cursor.count()) return {};
+    return {reinterpret_cast<const char*>(buffer.data()) + position, 7};
 }
 
 // White space and line ends as Unicode knows them, at one end of UTF-8 text.
@@ -180,43 +194,36 @@ std::string_view firstCharacters(std::string_view text, std::size_t limit) {
 }  // namespace
 
 void APRSPacket::decodeDataExtension(BufferCursor& cursor) {
-    cursor.mark();
-    const std::string text = cursor.nextChars(7, false);
-    if (!(isCourseSpeedShape(text) || isDigitsAndSlashes(text))) {
-        cursor.rewind();
-        return;
-    }
+    // The extension is looked at in place; the cursor moves only past one that is read.
+    const std::string_view text = peekSeven(cursor);
+    if (!(isCourseSpeedShape(text) || isDigitsAndSlashes(text))) return;
     // Wind (weather symbols, positionless weather) and area-object descriptors
     // have the same shape; they stay in the comment until their modules read them.
     const bool isWind = dataType == APRSDataType::WEATHER_REPORT ||
                         (symbol && symbol->type() == Symbol::SymbolType::weather);
     const bool isArea = symbol && symbol->table() == "\\" && symbol->code() == "l";
-    if (isWind || isArea) {
-        cursor.rewind();
-        return;
-    }
+    if (isWind || isArea) return;
 
     const std::size_t slash = text.find('/');
-    const bool twoParts = slash != std::string::npos && text.find('/', slash + 1) == std::string::npos;
+    const bool twoParts = slash != std::string_view::npos && text.find('/', slash + 1) == std::string_view::npos;
     std::optional<double> courseValue;
     std::optional<double> knots;
     if (twoParts) {
-        courseValue = parseSpacedNumber(std::string_view(text).substr(0, slash));
-        knots = parseSpacedNumber(std::string_view(text).substr(slash + 1));
+        courseValue = parseSpacedNumber(text.substr(0, slash));
+        knots = parseSpacedNumber(text.substr(slash + 1));
     }
-    if (!courseValue || !knots) {
-        cursor.rewind();
-        return;
-    }
-    cursor.clearMark();
+    if (!courseValue || !knots) return;
+    cursor.nextBytesView(7);
     course = *courseValue;
     speed = std::nearbyint(*knots * kMetresPerSecondPerKnot);
     dataExtensions.push_back(APRSDataExtension::courseAndSpeed(course, speed));
 
     // A direction-finding report follows with "/bbb/nrq": bearing and quality.
+    if (cursor.peekNext() != uint8_t('/')) return;
     cursor.mark();
-    const std::optional<uint8_t> next = cursor.next();
-    if (next && *next == '/' && isCourseSpeedShape(cursor.nextChars(7, false))) {
+    cursor.next();
+    if (isCourseSpeedShape(peekSeven(cursor))) {
+        cursor.nextBytesView(7);
         cursor.clearMark();
     } else {
         cursor.rewind();
