@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "tessaly/model/Config.hpp"
+#include "tessaly/model/Conversation.hpp"
 
 namespace tessaly {
 
@@ -86,10 +87,20 @@ std::string APRSMessage::description() const {
     }
 }
 
+namespace {
+
+// Conversations are shared objects that compare by their own rule (kind and
+// key), so two decodings of one message are equal.
+bool sameConversation(const std::shared_ptr<Conversation>& a, const std::shared_ptr<Conversation>& b) {
+    return a == b || (a && b && *a == *b);
+}
+
+}  // namespace
+
 bool operator==(const APRSMessage& a, const APRSMessage& b) {
     return a.id_ == b.id_ && a.connectionId == b.connectionId && a.scope == b.scope && a.sender == b.sender &&
            a.addressee == b.addressee && a.type == b.type && a.direction == b.direction &&
-           a.conversation == b.conversation && a.bulletinId == b.bulletinId && a.group == b.group &&
+           sameConversation(a.conversation, b.conversation) && a.bulletinId == b.bulletinId && a.group == b.group &&
            a.status == b.status && a.messageNumber == b.messageNumber && a.sentDate == b.sentDate &&
            a.unread == b.unread && a.data == b.data && a.signature == b.signature && a.verified == b.verified &&
            a.retries == b.retries && a.replyAckCapable == b.replyAckCapable && a.replyAck == b.replyAck;

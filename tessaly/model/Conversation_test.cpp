@@ -105,6 +105,16 @@ TEST_F(ConversationTest, OwnMessageAndItsReplyShareAConversation) {
     APRSMessage replyMessage = message("W1AW-5", "N0CALL-9");
     replyMessage.conversation = reply;
     EXPECT_TRUE(sent->includes(replyMessage));
+
+    // Messages compare their conversations by kind and key, not by object.
+    APRSMessage again = replyMessage;
+    again.conversation = Conversation::fromMessage(again, own_);
+    EXPECT_NE(again.conversation, replyMessage.conversation);
+    EXPECT_EQ(again, replyMessage);
+    again.conversation = Conversation::GROUP_CQ();
+    EXPECT_FALSE(again == replyMessage);
+    again.conversation = nullptr;
+    EXPECT_FALSE(again == replyMessage);
 }
 
 TEST_F(ConversationTest, OwnCallsFollowTheMatcherRule) {
