@@ -19,6 +19,7 @@
 
 #include "tessaly/Bytes.hpp"
 #include "tessaly/Coordinate.hpp"
+#include "tessaly/Measurement.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -28,11 +29,6 @@
 namespace tessaly {
 
 class BufferCursor;
-
-inline constexpr double kMetresPerSecondPerKnot = 0.514444;
-inline constexpr double kMetresPerMile = 1609.34;
-inline constexpr double kMetresPerFoot = 0.3048;
-inline constexpr double kMetresPerSecondPerMilePerHour = 0.44704;
 
 // What a position field holds. The symbol characters are the bytes as found
 // (ISO 8859-1 codes).

@@ -1,0 +1,80 @@
+#include "tessaly/NumberText.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace tessaly {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// from_chars takes a "-" but not a "+".
+std::optional<double> readDouble(std::string_view text, std::chars_format format) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '+' || negative)) text.remove_prefix(1);
+    if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, format);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+std::optional<double> parseDecimalNumber(std::string_view text) {
+    std::string_view body = text;
+    if (!body.empty() && (body.front() == '+' || body.front() == '-')) body.remove_prefix(1);
+    bool point = false;
+    bool digit = false;
+    for (char c : body) {
+        if (c == '.') {
+            if (point) return std::nullopt;
+            point = true;
+        } else if (isDigit(c)) {
+            digit = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digit) return std::nullopt;
+    return readDouble(text, std::chars_format::fixed);
+}
+
+std::optional<double> parseFloatingNumber(std::string_view text) {
+    return readDouble(text, std::chars_format::general);
+}
+
+void appendFixedText(std::string& out, double value, int decimals, int width) {
+    char buffer[400];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (error != std::errc()) {
+        // Only values near the double range with many decimals get here.
+        out += "0";
+        return;
+    }
+    const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+    const bool finite = std::isfinite(value);
+    const std::size_t signLength = text.front() == '-' ? 1 : 0;
+    out.append(text.substr(0, signLength));
+    if (finite) {
+        for (auto length = static_cast<int>(text.size()); length < width; ++length) out += '0';
+    }
+    out.append(text.substr(signLength));
+}
+
+std::string fixedText(double value, int decimals, int width) {
+    std::string out;
+    appendFixedText(out, value, decimals, width);
+    return out;
+}
+
+std::optional<long long> truncatedInteger(double value) {
+    // 2^63 is exact as a double; every double below it in magnitude fits.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!std::isfinite(value) || value >= kLimit || value < -kLimit) return std::nullopt;
+    return static_cast<long long>(value);
+}
+
+}  // namespace tessaly
