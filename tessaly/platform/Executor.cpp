@@ -3,6 +3,7 @@
 #include "tessaly/platform/Log.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <map>
 
@@ -17,9 +18,10 @@ struct LoopRegistry {
     std::mutex mutex;
     std::multimap<std::thread::id, std::weak_ptr<RunLoop>> loops;
 
+    // Never destroyed: loops may be released by other statics' destructors at exit.
     static LoopRegistry& instance() {
-        static LoopRegistry registry;
-        return registry;
+        static auto* registry = new LoopRegistry;
+        return *registry;
     }
 };
 
@@ -76,7 +78,8 @@ bool RunLoop::isCurrent() const {
 
 Work RunLoop::takeOne(bool wait) {
     std::unique_lock lock(mutex_);
-    if (wait) wake_.wait(lock, [&] { return !queue_.empty() || woken_; });
+    // Bounded, so that a condition changed by another thread without wakeUp() is still seen.
+    if (wait) wake_.wait_for(lock, std::chrono::milliseconds(10), [&] { return !queue_.empty() || woken_; });
     woken_ = false;
     if (queue_.empty()) return {};
     Work work = std::move(queue_.front());

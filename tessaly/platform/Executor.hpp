@@ -74,7 +74,7 @@ public:
     // Runs the oldest queued item, if any.
     bool runOne();
     // Runs work as it arrives until `done()` is true; `done` is checked before
-    // waiting and again after every item or wakeUp().
+    // waiting, after every item, on wakeUp() and at least every 10 ms.
     void runUntil(const std::function<bool()>& done);
     // Makes a runUntil() in progress check its condition again.
     void wakeUp();
