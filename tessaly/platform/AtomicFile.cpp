@@ -74,13 +74,7 @@ bool writeAll(int fd, std::string_view contents, std::error_code& error) {
     return true;
 }
 
-// Built by appending: g++ 12 warns falsely (-Wrestrict) on "." + string + "..." in Release.
-std::string temporaryPrefix(const fs::path& file) {
-    std::string prefix = ".";
-    prefix += file.filename().string();
-    prefix += ".tmp-";
-    return prefix;
-}
+std::string temporaryPrefix(const fs::path& file) { return "." + file.filename().string() + ".tmp-"; }
 
 std::string utcStamp() {
     const std::time_t now = std::time(nullptr);
