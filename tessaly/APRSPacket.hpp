@@ -42,6 +42,7 @@ class Symbol;
 class TelemetryReport;
 class WeatherReport;
 struct Location;
+struct WeatherStationIdentity;
 
 // The sixteen Mic-E position statuses (raw values 0 to 15); the Mic-E codec
 // gives the enumerators and their descriptions.
@@ -235,6 +236,8 @@ private:
     // ---- Data extension and comment (CommentCodec.cpp) ---------------------
     // Never fails; consumes the extension it recognises, else leaves the cursor.
     void decodeDataExtension(BufferCursor& cursor);
+    // Passes over a direction-finding "/bbb/nrq" after course and speed.
+    void skipBearing(BufferCursor& cursor);
     // Sets `comment` and the values found in it; throws what the DAO step throws.
     void decodeComment(std::string_view text);
     // Writes the first data extension, or course and speed; reports 0 or 7.
@@ -258,9 +261,21 @@ private:
     // A copy gets its own message value.
     void copyMessageFrom(const APRSPacket& source);
 
-    // ---- Fields whose value types arrive later (APRSPacketPendingFields.cpp) --
+    // ---- Weather (WeatherCodec.cpp, PeetWeather.cpp) -----------------------
+    // Reads weather fields at the cursor, then the station signature when no
+    // device is known yet; throws the cursor's ParsingError.
+    void decodeWeather(BufferCursor& cursor);
+    // The seven characters of a "ddd/sss" field after a weather symbol.
+    void decodeWind(std::string_view text);
+    // Appends the weather fields of `report`; written in place of the comment.
+    void encodeWeather(Bytes& out, const WeatherReport& report) const;
+    // A Peet Bros / Ultimeter record; `header` is "!!" or "$ULT".
+    void decodePeetWeather(BufferCursor& cursor, std::string_view header);
     void applyWeatherRule();
     void adoptWeatherId();
+
+    // ---- Fields whose value types arrive later (APRSPacketPendingFields.cpp) --
+    static std::shared_ptr<const Device> deviceFromWeatherStation(const WeatherStationIdentity& identity);
     std::optional<std::string> micEStatusDescription() const;
 };
 

@@ -1,19 +1,16 @@
 // Rules of the packet record that need value types the codec does not hold yet
-// (weather reports, Mic-E statuses). No such value can be attached to
-// a packet until its type exists, so these have nothing to do today; each
-// module replaces its part here when it lands:
-//   - weather: applyWeatherRule() (weather symbol for position packets, wind as
-//     the only data extension) and adoptWeatherId() (a copy gives the shared
-//     report its own id);
+// (devices, Mic-E statuses). No such value can be attached to a packet until
+// its type exists, so these have nothing to do today; each module replaces its
+// part here when it lands:
+//   - devices: deviceFromWeatherStation() (the device a weather station's
+//     signature names; until then the signature stays in the comment);
 //   - Mic-E: micEStatusDescription().
 
 #include "tessaly/APRSPacket.hpp"
 
 namespace tessaly {
 
-void APRSPacket::applyWeatherRule() {}
-
-void APRSPacket::adoptWeatherId() {}
+std::shared_ptr<const Device> APRSPacket::deviceFromWeatherStation(const WeatherStationIdentity&) { return nullptr; }
 
 std::optional<std::string> APRSPacket::micEStatusDescription() const { return std::nullopt; }
 

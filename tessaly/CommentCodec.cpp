@@ -20,6 +20,7 @@
 #include "tessaly/BufferCursor.hpp"
 #include "tessaly/Errors.hpp"
 #include "tessaly/Symbol.hpp"
+#include "tessaly/WeatherReport.hpp"
 
 namespace tessaly {
 
@@ -44,34 +45,6 @@ bool isDigitsAndSlashes(std::string_view t) {
         if (!isDigit(static_cast<uint8_t>(c)) && c != '/') return false;
     }
     return true;
-}
-
-// Blanks are skipped, the first "." kept and later ones dropped, digits kept;
-// anything else, or nothing but blanks and points, gives no number. The text
-// is at most a few characters, so the digits fit an integer and one exact
-// division gives the correctly rounded value.
-std::optional<double> parseSpacedNumber(std::string_view text) {
-    static constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
-                                              1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    if (text.size() >= std::size(kPowersOfTen)) return std::nullopt;
-    uint64_t digits = 0;
-    std::size_t fractionDigits = 0;
-    bool sawPoint = false;
-    bool sawDigit = false;
-    for (char c : text) {
-        if (c == ' ') continue;
-        if (c == '.') {
-            sawPoint = true;
-        } else if (isDigit(static_cast<uint8_t>(c))) {
-            digits = digits * 10 + static_cast<uint64_t>(c - '0');
-            fractionDigits += sawPoint;
-            sawDigit = true;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (!sawDigit) return std::nullopt;
-    return static_cast<double>(digits) / kPowersOfTen[fractionDigits];
 }
 
 // The seven bytes at the cursor, without moving; empty when fewer remain.
@@ -197,20 +170,27 @@ void APRSPacket::decodeDataExtension(BufferCursor& cursor) {
     // The extension is looked at in place; the cursor moves only past one that is read.
     const std::string_view text = peekSeven(cursor);
     if (!(isCourseSpeedShape(text) || isDigitsAndSlashes(text))) return;
-    // Wind (weather symbols, positionless weather) and area-object descriptors
-    // have the same shape; they stay in the comment until their modules read them.
+    // Area-object descriptors have the same shape; they stay in the comment
+    // until their module reads them.
     const bool isWind = dataType == APRSDataType::WEATHER_REPORT ||
                         (symbol && symbol->type() == Symbol::SymbolType::weather);
-    const bool isArea = symbol && symbol->table() == "\\" && symbol->code() == "l";
-    if (isWind || isArea) return;
+    const bool isArea = !isWind && symbol && symbol->table() == "\\" && symbol->code() == "l";
+    if (isArea) return;
+    if (isWind) {
+        // A weather station's course/speed field is its wind.
+        decodeWind(text);
+        cursor.nextBytesView(7);
+        skipBearing(cursor);
+        return;
+    }
 
     const std::size_t slash = text.find('/');
     const bool twoParts = slash != std::string_view::npos && text.find('/', slash + 1) == std::string_view::npos;
     std::optional<double> courseValue;
     std::optional<double> knots;
     if (twoParts) {
-        courseValue = parseSpacedNumber(text.substr(0, slash));
-        knots = parseSpacedNumber(text.substr(slash + 1));
+        courseValue = parseFieldValue(text.substr(0, slash));
+        knots = parseFieldValue(text.substr(slash + 1));
     }
     if (!courseValue || !knots) return;
     cursor.nextBytesView(7);
@@ -218,6 +198,10 @@ void APRSPacket::decodeDataExtension(BufferCursor& cursor) {
     speed = std::nearbyint(*knots * kMetresPerSecondPerKnot);
     dataExtensions.push_back(APRSDataExtension::courseAndSpeed(course, speed));
 
+    skipBearing(cursor);
+}
+
+void APRSPacket::skipBearing(BufferCursor& cursor) {
     // A direction-finding report follows with "/bbb/nrq": bearing and quality.
     if (cursor.peekNext() != uint8_t('/')) return;
     cursor.mark();
@@ -253,7 +237,12 @@ void APRSPacket::decodeComment(std::string_view text) {
 int APRSPacket::encodeDataExtension(Bytes& out) {
     char buffer[16];
     auto writeCourseSpeed = [&](double courseValue, double speedValue) {
-        const double knots = (speedValue > 0 ? speedValue : 0) / kMetresPerSecondPerKnot;
+        double knots = (speedValue > 0 ? speedValue : 0) / kMetresPerSecondPerKnot;
+        if (weather_) {
+            // A weather station sends its wind here, in miles per hour.
+            courseValue = weather_->windDirection.value_or(0);
+            knots = weather_->windSpeed.value_or(0);
+        }
         std::snprintf(buffer, sizeof buffer, "%03.0f/%03.0f", courseValue, knots);
         appendText(out, buffer);
     };

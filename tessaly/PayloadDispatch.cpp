@@ -5,14 +5,14 @@
 //
 // Identifiers without a decoder are read as status text, identifier included.
 // Types whose codecs live in modules not yet part of the codec (Mic-E,
-// telemetry, weather, Peet Bros/Ultimeter) are read the same way until those
-// modules take them over.
+// telemetry) are read the same way until those modules take them over.
 
 #include <algorithm>
 
 #include "tessaly/APRSPacket.hpp"
 #include "tessaly/BufferCursor.hpp"
 #include "tessaly/Errors.hpp"
+#include "tessaly/Symbol.hpp"
 #include "tessaly/UTF8.hpp"
 
 namespace tessaly {
@@ -44,9 +44,9 @@ void APRSPacket::decodePayload(BufferCursor& cursor) {
         case APRSDataType::POSITION:
         case APRSDataType::POSITION_MSG:
             if (cursor.peekNext() == uint8_t('!')) {
-                // Peet Bros / Ultimeter "!!" record: no decoder yet.
-                readAsStatus();
-                break;
+                // A Peet Bros data-log record: nothing but weather follows.
+                decodePeetWeather(cursor, "!!");
+                return;
             }
             decodePosition(cursor, false);
             break;
@@ -88,9 +88,17 @@ void APRSPacket::decodePayload(BufferCursor& cursor) {
             decodeCapabilities(cursor);
             break;
         case APRSDataType::RAW_GPS:
-            // "$ULT" Ultimeter records have no decoder yet, and sentences wait
-            // for the GPS code's parser: both stay status text until then.
-            if (cursor.peekChars(3) == "ULT" || !decodeRawNMEA(cursor)) readAsStatus();
+            if (cursor.peekChars(3) == "ULT") {
+                // An Ultimeter packet record: nothing but weather follows.
+                decodePeetWeather(cursor, "$ULT");
+                return;
+            }
+            // Sentences wait for the GPS code's parser: status text until then.
+            if (!decodeRawNMEA(cursor)) readAsStatus();
+            break;
+        case APRSDataType::WEATHER_REPORT:
+            decodeTimestamp(cursor);
+            decodeWeather(cursor);
             break;
         default:
             // Every other identifier, and the types whose decoders are not part
@@ -103,8 +111,7 @@ void APRSPacket::decodePayload(BufferCursor& cursor) {
 
 void APRSPacket::decodeTail(BufferCursor& cursor) {
     decodeDataExtension(cursor);
-    // Weather fields after a weather symbol are read once the weather codec is
-    // part of the codec; until then they stay in the comment.
+    if (symbol && symbol->type() == Symbol::SymbolType::weather) decodeWeather(cursor);
     if (!cursor.hasMoreData()) return;
     const std::span<const uint8_t> buffer = cursor.buffer();
     const auto position = static_cast<std::size_t>(cursor.position());

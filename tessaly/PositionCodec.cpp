@@ -8,6 +8,7 @@
 #include "tessaly/Errors.hpp"
 #include "tessaly/Location.hpp"
 #include "tessaly/Symbol.hpp"
+#include "tessaly/WeatherReport.hpp"
 
 namespace tessaly {
 
@@ -61,6 +62,12 @@ void APRSPacket::encodeCompressedPosition(Bytes& out) const {
 }
 
 void APRSPacket::encodeCompressedExtension(Bytes& out) const {
+    if (weather_) {
+        // A weather station sends its wind in the course/speed slot.
+        appendCompressedCourseSpeed(out, weather_->windDirection.value_or(0),
+                                    weather_->windSpeed.value_or(0) * kMetresPerSecondPerMilePerHour);
+        return;
+    }
     const auto here = location();
     appendCompressedCourseSpeed(out, here.course, here.speed);
 }
@@ -78,6 +85,11 @@ void APRSPacket::encodePosition(Bytes& out, bool withTimestamp) {
         appendPlainPosition(out, latitude, longitude, symbol->table(), symbol->code());
         const int written = includeAltitude ? encodeAltitude(out) : encodeDataExtension(out);
         limit = static_cast<std::size_t>(43 - written);
+    }
+    if (weather_) {
+        // The weather fields take the comment's place.
+        encodeWeather(out, *weather_);
+        return;
     }
     encodeComment(out, limit);
 }
