@@ -64,8 +64,7 @@ TEST(PayloadDispatch, UnclaimedPayloadsBecomeStatusText) {
 // keep their whole payload as status text.
 TEST(PayloadDispatch, TypesWithoutDecoderYetKeepTheirText) {
     for (std::string payload : {"`c/Bl!W>/`\"4V}_%", "T#005,199,000,255,073,123,01101001",
-                                "_10090556c220s004g005t077", "!!00000066013D000028710166",
-                                "$ULTW0031003702CE0069", "$GPRMC,063909,A,3349.4302,N,11700.3721,W,43.022,89.3,291099,13.6,E*52"}) {
+                                "$GPRMC,063909,A,3349.4302,N,11700.3721,W,43.022,89.3,291099,13.6,E*52"}) {
         SCOPED_TRACE(payload);
         auto packet = decodePayload(payload);
         EXPECT_EQ(packet->dataType, APRSDataType::STATUS);

@@ -95,7 +95,7 @@ TEST(PeetParser, NonHexFieldFailsThePacket) {
 TEST(PeetParser, DayAndMinuteComeFromTheRecord) {
     using namespace std::chrono;
     // Fields 10 (day), 11 (minute), 12 (day, the one kept).
-    BufferCursor cursor("ULTW000000000000000000000000000000000000000900190000070000");
+    BufferCursor cursor("ULTW" + std::string(36, '0') + "0009" + "0019" + "0007" + "0000" + "0000");
     const auto report = PeetParser::parsePacketRecord(cursor, sys_days(2026y / 3 / 20) + 15h);
     const auto day = floor<days>(report->timestamp);
     EXPECT_EQ(unsigned(year_month_day(day).day()), 7u);

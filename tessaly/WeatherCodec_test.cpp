@@ -37,8 +37,8 @@ constexpr std::array<std::pair<const char*, Field>, 12> kFields = {{
 }};
 
 struct Values {
-    std::optional<double> windDirection, windSpeed, windGust, temperature, rainLastHour, rain24Hours, rainSinceMidnight,
-        rainRaw, humidity, pressure, luminosity, snowfall;
+    std::optional<double> windDirection{}, windSpeed{}, windGust{}, temperature{}, rainLastHour{}, rain24Hours{},
+        rainSinceMidnight{}, rainRaw{}, humidity{}, pressure{}, luminosity{}, snowfall{};
     std::array<std::optional<double>, 12> all() const {
         return {windDirection, windSpeed,  windGust, temperature, rainLastHour, rain24Hours,
                 rainSinceMidnight, rainRaw, humidity, pressure,   luminosity,   snowfall};
@@ -51,7 +51,9 @@ void expectReport(const WeatherReport& report, const Values& expected) {
         SCOPED_TRACE(kFields[i].first);
         const auto& actual = report.*(kFields[i].second);
         ASSERT_EQ(actual.has_value(), wanted[i].has_value());
-        if (actual) EXPECT_NEAR(*actual, *wanted[i], 1e-9);
+        if (actual) {
+            EXPECT_NEAR(*actual, *wanted[i], 1e-9);
+        }
     }
 }
 
@@ -70,7 +72,7 @@ TEST(WeatherDecoding, PositionlessFields) {
     struct Row {
         const char* payload;
         Values expected;
-        std::optional<std::string> comment;
+        std::optional<std::string> comment{};
     };
     const Row rows[] = {
         {"_10090556c220s004g005t077r001p002P003h50b09900",
@@ -110,7 +112,7 @@ TEST(WeatherDecoding, PositionedFieldsAfterAWeatherSymbol) {
         const char* payload;
         std::shared_ptr<Symbol> symbol;
         Values expected;
-        std::optional<std::string> comment;
+        std::optional<std::string> comment{};
     };
     const Row rows[] = {
         {"!4903.50N/07201.75W_220/004g005t077r000p000P000h50b09900wRSW", Symbol::weatherStation(),
@@ -193,7 +195,9 @@ TEST(WeatherEncoding, CompressedCourseSpeedCarriesTheWind) {
 }
 
 TEST(WeatherEncoding, RoundTripsThroughTheDecoder) {
-    const Values values{220, 4, 5, 77, 0.01, 0.02, 0.03, {}, 50, 990.0, 1100, 2};
+    // Rain since midnight gives way to luminosity, and a snow "s" would read
+    // back as wind speed after the "ddd/sss" wind, so neither is included.
+    const Values values{220, 4, 5, 77, 0.01, 0.02, {}, 7, 50, 990.0, 1100, {}};
     auto packet = weatherPacket(false, values);
     const auto decoded = decodePayload(encodedPayload(*packet));
     ASSERT_TRUE(decoded->weather());
