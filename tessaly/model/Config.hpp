@@ -9,16 +9,12 @@
 #include <string_view>
 
 #include "tessaly/Callsign.hpp"
+#include "tessaly/model/SettingsEnumerations.hpp"
+#include "tessaly/model/SettingsKeys.hpp"
 
 namespace tessaly {
 
 class Defaults;
-
-// How own position beacons are encoded; stored by raw value.
-enum class BeaconPositionType : int64_t { uncompressed = 0, compressed = 1, micE = 2 };
-
-inline constexpr std::string_view kPrefBeaconPositionType = "beacon-position-type";
-inline constexpr std::string_view kPrefStationClearTime = "station-clear-time";
 
 class Config {
 public:
