@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "tessaly/model/Config.hpp"
+#include "tessaly/platform/Defaults.hpp"
+#include "tests/support/ScopedConfig.hpp"
+#include "tests/support/TempDir.hpp"
+
+namespace {
+
+using namespace tessaly;
+using orvia::testing::ScopedConfig;
+using orvia::testing::TempDir;
+
+class ConfigLocalStationTest : public ::testing::Test {
+protected:
+    ConfigLocalStationTest() { Config::registerDefaults(); }
+
+    TempDir dir_;
+    Defaults store_{dir_ / "defaults.json"};
+    ScopedConfig config_{store_, true};
+};
+
+TEST_F(ConfigLocalStationTest, FixedValues) {
+    EXPECT_EQ(Config::softwareToCall().callsign(), "APORV1");
+    EXPECT_EQ(Config::softwareToCall().ssid(), std::nullopt);
+    EXPECT_EQ(Config::softwareToCall().description(), "APORV1");
+    EXPECT_FALSE(Config::softwareToCall().used());
+    EXPECT_EQ(&Config::softwareToCall(), &Config::softwareToCall());
+
+    const CircularRegion& island = Config::nullIsland();
+    EXPECT_EQ(island.identifier, "Null Island");
+    EXPECT_EQ(island.radius, 30.0);
+    EXPECT_TRUE(island.contains({0.0, 0.0}));
+    EXPECT_TRUE(island.contains({0.0002, 0.0001}));  // about 25 m away
+    EXPECT_FALSE(island.contains({0.0003, 0.0}));     // about 33 m away
+}
+
+TEST_F(ConfigLocalStationTest, CallsignStartsAsNocall) {
+    EXPECT_EQ(Config::localStationCallsign(), Callsign());
+    EXPECT_TRUE("NOCALL" == *Config::localStationMatcher());
+}
+
+TEST_F(ConfigLocalStationTest, MatcherIsBuiltOnFirstUseWithTheSSIDRule) {
+    Config::setLocalStationCallsign(Callsign("DL1ABC-9"));
+    Config::setMsgReceiveAllSSIDs(true);
+    const auto matcher = Config::localStationMatcher();
+    EXPECT_TRUE(matcher->ignoreSSID());
+    EXPECT_TRUE("DL1ABC-7" == *matcher);
+    // The same matcher until something changes.
+    EXPECT_EQ(Config::localStationMatcher(), matcher);
+}
+
+TEST_F(ConfigLocalStationTest, MatcherFollowsChangesOfCallAndSSID) {
+    Config::setLocalStationCallsign(Callsign("DL1ABC-9"));
+    const auto first = Config::localStationMatcher();
+    EXPECT_TRUE("DL1ABC-9" == *first);
+
+    const struct {
+        const char* assigned;
+        const char* matches;
+        const char* doesNot;
+    } rows[] = {
+        {"DL1ABC-7", "DL1ABC-7", "DL1ABC-9"},  // new SSID
+        {"DK2XY", "DK2XY-0", "DL1ABC-7"},      // new call
+        {"DK2XY", "DK2XY", "DL1ABC"},          // equal assignment keeps it
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.assigned);
+        Config::setLocalStationCallsign(Callsign(row.assigned));
+        const auto matcher = Config::localStationMatcher();
+        EXPECT_TRUE(row.matches == *matcher);
+        EXPECT_FALSE(row.doesNot == *matcher);
+        EXPECT_EQ(matcher->localCallsigns().size(), 1u);
+    }
+    // A reader that kept the old matcher still has the old answer.
+    EXPECT_TRUE("DL1ABC-9" == *first);
+}
+
+TEST_F(ConfigLocalStationTest, AnAssignedMatcherKeepsItsOtherCallsAcrossACallChange) {
+    Config::setLocalStationCallsign(Callsign("DL1ABC-9"));
+    Config::setLocalStationMatcher(std::make_shared<const LocalStationMatcher>(
+        std::unordered_set<Callsign>{Callsign("DL1ABC-9"), Callsign("DL1ABC-10")}, false));
+    Config::setLocalStationCallsign(Callsign("DL1ABC-7"));
+
+    const auto matcher = Config::localStationMatcher();
+    EXPECT_EQ(matcher->localCallsigns(),
+              (std::unordered_set<Callsign>{Callsign("DL1ABC-7"), Callsign("DL1ABC-10")}));
+    EXPECT_FALSE(matcher->ignoreSSID());
+
+    // Assigning nothing forgets it: the next read builds one from the call.
+    Config::setLocalStationMatcher(nullptr);
+    EXPECT_EQ(Config::localStationMatcher()->localCallsigns(), std::unordered_set<Callsign>{Callsign("DL1ABC-7")});
+}
+
+TEST_F(ConfigLocalStationTest, CallsignIsSharedSafelyBetweenWritersAndReaders) {
+    const std::vector<Callsign> calls{Callsign("N0CALL-9"), Callsign("DL1ABCDEF-15"), Callsign("W1AW")};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&calls, t] {
+            for (int i = 0; i < 2000; ++i) {
+                if (t % 2) {
+                    Config::setLocalStationCallsign(calls[static_cast<std::size_t>(i) % calls.size()]);
+                } else {
+                    const Callsign seen = Config::localStationCallsign();
+                    const bool known = seen.description() == "NOCALL" ||
+                                       std::find(calls.begin(), calls.end(), seen) != calls.end();
+                    ASSERT_TRUE(known) << seen.description();
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    Config::setLocalStationCallsign(Callsign("K1ABC-7"));
+    EXPECT_EQ(Config::localStationCallsign().description(), "K1ABC-7");
+}
+
+TEST_F(ConfigLocalStationTest, ReadersOnOtherThreadsSeeWholeValues) {
+    const Callsign a("DL1ABC-9");
+    const Callsign b("W1AW-15");
+    Config::setLocalStationCallsign(a);
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            const Callsign seen = Config::localStationCallsign();
+            const auto matcher = Config::localStationMatcher();
+            if (!(seen == a || seen == b)) ++torn;
+            if (matcher->localCallsigns().size() != 1) ++torn;
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        Config::setLocalStationCallsign(i % 2 ? a : b);
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
+}
+
+}  // namespace
