@@ -32,10 +32,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tessaly/APRSTimestampMode.hpp"
 #include "tessaly/Callsign.hpp"
 #include "tessaly/Coordinate.hpp"
+#include "tessaly/model/AX25PathPreset.hpp"
 #include "tessaly/model/CircularRegion.hpp"
 #include "tessaly/model/CoordinateFormat.hpp"
 #include "tessaly/model/LocalStationMatcher.hpp"
@@ -47,6 +49,7 @@
 namespace tessaly {
 
 class Defaults;
+class Resources;
 class Symbol;
 
 // The sixteen Mic-E position statuses; the Mic-E codec names the cases.
@@ -75,10 +78,13 @@ public:
     static void useMetricSystem(std::optional<bool> metric);
 
     // Registers the default of every setting (nine of them by the locale's
-    // measurement system). Called once at start-up on the main thread before
-    // any service starts; calling it again is harmless. Stored values stay in
-    // force.
+    // measurement system), then, when no path preset is stored, stores those
+    // of the resource "PathPresets.txt" (one JSON preset a line; lines that do
+    // not decode are skipped). Called once at start-up on the main thread
+    // before any service starts; calling it again is harmless. Stored values
+    // stay in force.
     static void registerDefaults();
+    static void registerDefaults(const Resources& resources);
 
     // ---------------------------------------------------------- in memory
 
@@ -118,6 +124,11 @@ public:
     // code characters (a one-character text is both). Writing null removes it.
     static std::shared_ptr<Symbol> localStationSymbol();
     static void setLocalStationSymbol(const std::shared_ptr<Symbol>& symbol);
+    // "path-presets": one JSON text per preset. Texts that do not decode are
+    // skipped, so the next write drops them; a stored value that is no array
+    // reads as no presets. A preset that cannot be encoded is not written.
+    static std::vector<AX25PathPreset> availablePathPresets();
+    static void setAvailablePathPresets(const std::vector<AX25PathPreset>& presets);
     // PHG digits of own beacons.
     static int64_t localStationPowerCode();
     static void setLocalStationPowerCode(int64_t code);
@@ -273,6 +284,9 @@ public:
     static void setAprsNetCycleTime(double seconds);
     static bool debugMode();
     static void setDebugMode(bool on);
+
+private:
+    static void createInitialPathPresets(const Resources& resources);
 };
 
 }  // namespace tessaly

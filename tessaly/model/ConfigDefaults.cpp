@@ -2,10 +2,13 @@
 
 #include "tessaly/model/Config.hpp"
 #include "tessaly/platform/Defaults.hpp"
+#include "tessaly/platform/Resources.hpp"
 
 namespace tessaly {
 
-void Config::registerDefaults() {
+void Config::registerDefaults() { registerDefaults(Resources::standard()); }
+
+void Config::registerDefaults(const Resources& resources) {
     DefaultsDictionary defaults{
         {std::string(kPrefLocalStationSymbol), "/M"},
         {std::string(kPrefLocalStationPower), 0},
@@ -69,6 +72,7 @@ void Config::registerDefaults() {
     });
 
     store().registerDefaults(defaults);
+    createInitialPathPresets(resources);
 }
 
 }  // namespace tessaly

@@ -134,6 +134,11 @@ TEST_F(ConfigDefaultsTest, RegistersEveryDefaultWithItsKindByMeasurementSystem) 
         }
         for (std::string_view key : unregisteredKeys) {
             SCOPED_TRACE(std::string(key));
+            // The path presets are stored from the shipped resource, not registered.
+            if (key == kPrefAvailablePathPresets) {
+                EXPECT_FALSE(Config::availablePathPresets().empty());
+                continue;
+            }
             EXPECT_EQ(store().objectForKey(key), std::nullopt);
         }
     }

@@ -14,9 +14,6 @@ namespace tessaly {
 
 namespace {
 
-constexpr std::string_view kPrefMsgNotifyNewDirect = "msg-notify-new-direct";
-constexpr std::string_view kPrefStationGhostingTime = "station-ghosting-time";
-
 std::string localized(std::string_view key, std::string_view defaultText) {
     const std::string text = LocalizedStrings::standard().localizedString(key);
     return text == key ? std::string(defaultText) : text;
