@@ -4,9 +4,11 @@
 #include <mutex>
 
 #include "tessaly/Symbol.hpp"
+#include "tessaly/model/Events.hpp"
 #include "tessaly/platform/Defaults.hpp"
 #include "tessaly/platform/Log.hpp"
 #include "tessaly/platform/MeasurementSystem.hpp"
+#include "tessaly/platform/NotificationCenter.hpp"
 
 namespace tessaly {
 
@@ -125,6 +127,7 @@ void Config::setLocalStationCallsign(const Callsign& callsign) {
         }
         station.callsign = callsign;
     }
+    NotificationCenter::defaultCenter().post(events::callsignChanged, nullptr, {{events::keys::callsign, callsign}});
 }
 
 std::shared_ptr<const LocalStationMatcher> Config::localStationMatcher() {
@@ -331,10 +334,11 @@ double Config::maxMapExtentsLongitudeDelta() { return store().doubleForKey(kPref
 void Config::setMaxMapExtentsLongitudeDelta(double degrees) {
     store().set(kPrefMaxMapExtentsLongitudeDelta, degrees);
 }
-std::string Config::defaultTrackColorHex() {
-    return text(kPrefDefaultTrackColor).value_or(std::string(kDefaultTrackColorHex));
+Color Config::defaultTrackColor() {
+    const auto hex = text(kPrefDefaultTrackColor);
+    return hex ? Color::fromHexString(*hex) : Color::blue();
 }
-void Config::setDefaultTrackColorHex(std::string_view hex) { store().set(kPrefDefaultTrackColor, hex); }
+void Config::setDefaultTrackColor(const Color& color) { store().set(kPrefDefaultTrackColor, color.hexRGBColor()); }
 
 // ---------------------------------------------------------------- messages and QRU
 

@@ -39,6 +39,7 @@
 #include "tessaly/Coordinate.hpp"
 #include "tessaly/model/AX25PathPreset.hpp"
 #include "tessaly/model/CircularRegion.hpp"
+#include "tessaly/model/Color.hpp"
 #include "tessaly/model/CoordinateFormat.hpp"
 #include "tessaly/model/LocalStationMatcher.hpp"
 #include "tessaly/model/MeasurementUnits.hpp"
@@ -57,7 +58,8 @@ enum class MicEStatus : uint8_t;
 // Raw value of the Mic-E status "off duty", the fallback of the beacon status.
 inline constexpr uint8_t kMicEStatusOffDuty = 7;
 
-// The track colour of entities without one of their own, as stored: pure blue.
+// The track colour of entities without one of their own, as registered: the
+// hex text of Color::blue().
 inline constexpr std::string_view kDefaultTrackColorHex = "#0000ff";
 
 class Config {
@@ -94,8 +96,11 @@ public:
     static const CircularRegion& nullIsland();
 
     // The station's own current call sign; "NOCALL" until the application
-    // sets it from selectedCallsign() and localSSID(). The matcher of own
-    // calls follows: the old call sign is replaced by the new one in it.
+    // sets it from selectedCallsign() and localSSID(). Every assignment, also
+    // of an equal call sign, posts `callsignChanged` on the default
+    // notification centre, on the assigning thread, with the new call sign
+    // under "callsign". The matcher of own calls follows: the old call sign is
+    // replaced by the new one in it.
     static Callsign localStationCallsign();
     static void setLocalStationCallsign(const Callsign& callsign);
 
@@ -232,10 +237,9 @@ public:
     static void setMaxTrackIntervalTime(double seconds);
     static double maxMapExtentsLongitudeDelta();
     static void setMaxMapExtentsLongitudeDelta(double degrees);
-    // "default-track-color" as its hex text ("#rrggbb"); kDefaultTrackColorHex
-    // when unset.
-    static std::string defaultTrackColorHex();
-    static void setDefaultTrackColorHex(std::string_view hex);
+    // "default-track-color", stored as its hex text ("#rrggbb"); blue when unset.
+    static Color defaultTrackColor();
+    static void setDefaultTrackColor(const Color& color);
 
     // ---------------------------------------------------------- messages and QRU
 

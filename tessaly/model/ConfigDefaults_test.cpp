@@ -197,7 +197,7 @@ TEST_F(ConfigDefaultsTest, AccessorsReadTheRegisteredDefaults) {
     EXPECT_EQ(Config::objectTransmitKillCount(), 3);
     EXPECT_EQ(Config::msgMaxRetries(), 3);
     EXPECT_EQ(Config::stationClearTime(), 10800.0);
-    EXPECT_EQ(Config::defaultTrackColorHex(), "#0000ff");
+    EXPECT_EQ(Config::defaultTrackColor().hexRGBColor(), "#0000ff");
 
     // A new installation has none of these.
     EXPECT_EQ(Config::coordinateFormat(), CoordinateFormat::dms);
@@ -217,7 +217,7 @@ TEST_F(ConfigDefaultsTest, NothingRegisteredReadsZeroFalseOrNothing) {
     EXPECT_EQ(Config::beaconSource(), BeaconSource::manual);  // a stored 0
     EXPECT_EQ(Config::beaconScope(), Scope::private_());
     EXPECT_EQ(Config::localStationSymbol(), nullptr);
-    EXPECT_EQ(Config::defaultTrackColorHex(), "#0000ff");
+    EXPECT_EQ(Config::defaultTrackColor(), Color::blue());
 }
 
 TEST_F(ConfigDefaultsTest, StoredValuesSurviveARestartAndRegistration) {

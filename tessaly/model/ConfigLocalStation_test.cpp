@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "tessaly/model/Config.hpp"
+#include "tessaly/model/Events.hpp"
 #include "tessaly/platform/Defaults.hpp"
+#include "tessaly/platform/NotificationCenter.hpp"
 #include "tests/support/ScopedConfig.hpp"
 #include "tests/support/TempDir.hpp"
 
@@ -43,6 +45,37 @@ TEST_F(ConfigLocalStationTest, FixedValues) {
 TEST_F(ConfigLocalStationTest, CallsignStartsAsNocall) {
     EXPECT_EQ(Config::localStationCallsign(), Callsign());
     EXPECT_TRUE("NOCALL" == *Config::localStationMatcher());
+}
+
+TEST_F(ConfigLocalStationTest, EveryAssignmentPostsTheNewCallsign) {
+    struct Seen {
+        std::optional<Callsign> callsign;
+        const void* sender;
+        std::thread::id thread;
+        bool matcherFollowed;
+    };
+    std::vector<Seen> seen;
+    auto token = NotificationCenter::defaultCenter().observe(events::callsignChanged, [&](const Notification& n) {
+        const Callsign* callsign = n.value<Callsign>(events::keys::callsign);
+        seen.push_back({callsign ? std::optional<Callsign>(*callsign) : std::nullopt, n.sender,
+                        std::this_thread::get_id(), callsign && *callsign == *Config::localStationMatcher()});
+    });
+
+    Config::setLocalStationCallsign(Callsign("DL1ABC-9"));
+    Config::setLocalStationCallsign(Callsign("DL1ABC-9"));  // equal: posted again
+    std::thread([] { Config::setLocalStationCallsign(Callsign("DK2XY")); }).join();
+
+    ASSERT_EQ(seen.size(), 3u);
+    const Callsign expected[] = {Callsign("DL1ABC-9"), Callsign("DL1ABC-9"), Callsign("DK2XY")};
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].callsign, expected[i]);
+        EXPECT_EQ(seen[i].sender, nullptr);
+        // Observers already see the new call and a matcher that knows it.
+        EXPECT_TRUE(seen[i].matcherFollowed);
+    }
+    EXPECT_EQ(seen[0].thread, std::this_thread::get_id());
+    EXPECT_NE(seen[2].thread, std::this_thread::get_id());
 }
 
 TEST_F(ConfigLocalStationTest, MatcherIsBuiltOnFirstUseWithTheSSIDRule) {

@@ -155,7 +155,8 @@ TEST_F(ConfigTest, WritesStoreTheDocumentedForm) {
         {"location", [] { Config::setBeaconManualLocation(Coordinate{1.5, -2}); }, kPrefBeaconManualLocation,
          DefaultsDictionary{{"lat", 1.5}, {"lon", -2.0}}},
         {"symbol", [] { Config::setLocalStationSymbol(Symbol::lookupSymbol("/>")); }, kPrefLocalStationSymbol, "/>"},
-        {"track colour", [] { Config::setDefaultTrackColorHex("#ff0000"); }, kPrefDefaultTrackColor, "#ff0000"},
+        {"track colour", [] { Config::setDefaultTrackColor(Color::rgb(1, 0.5, 0)); }, kPrefDefaultTrackColor,
+         "#ff7f00"},
         {"debug", [] { Config::setDebugMode(true); }, kPrefDebugMode, true},
     };
     for (const auto& row : rows) {
@@ -228,6 +229,22 @@ TEST_F(ConfigTest, LocalStationSymbolReadsTableAndCode) {
         ASSERT_NE(symbol, nullptr);
         EXPECT_EQ(symbol->combined(), *row.combined);
     }
+}
+
+TEST_F(ConfigTest, DefaultTrackColorReadsItsHexText) {
+    EXPECT_EQ(kDefaultTrackColorHex, Color::blue().hexRGBColor());
+    EXPECT_EQ(Config::defaultTrackColor(), Color::fromHexString("#0000ff"));
+    store_.set(kPrefDefaultTrackColor, "f80");
+    EXPECT_EQ(Config::defaultTrackColor(), Color::rgb(1, 136 / 255.0, 0));
+    store_.set(kPrefDefaultTrackColor, "#12345");  // no colour: transparent red, as the text form reads it
+    EXPECT_EQ(Config::defaultTrackColor(), Color::fromHexString("#12345"));
+
+    // Nothing registered and nothing stored: blue.
+    TempDir dir;
+    Defaults bare(dir / "defaults.json");
+    Config::useStore(&bare);
+    EXPECT_EQ(Config::defaultTrackColor(), Color::blue());
+    Config::useStore(&store_);
 }
 
 TEST_F(ConfigTest, UnitsFollowTheLocaleOnlyWhenNothingIsStored) {
