@@ -18,14 +18,7 @@ using namespace tessaly;
 using orvia::testing::ScopedConfig;
 using orvia::testing::TempDir;
 
-class ConfigLocalStationTest : public ::testing::Test {
-protected:
-    ConfigLocalStationTest() { Config::registerDefaults(); }
-
-    TempDir dir_;
-    Defaults store_{dir_ / "defaults.json"};
-    ScopedConfig config_{store_, true};
-};
+using ConfigLocalStationTest = orvia::testing::ConfigStoreTest;
 
 TEST_F(ConfigLocalStationTest, FixedValues) {
     EXPECT_EQ(Config::softwareToCall().callsign(), "APORV1");

@@ -18,15 +18,7 @@ using namespace tessaly;
 using orvia::testing::ScopedConfig;
 using orvia::testing::TempDir;
 
-// A private store with every default registered, in a metric locale.
-class ConfigTest : public ::testing::Test {
-protected:
-    ConfigTest() { Config::registerDefaults(); }
-
-    TempDir dir_;
-    Defaults store_{dir_ / "defaults.json"};
-    ScopedConfig config_{store_, true};
-};
+using ConfigTest = orvia::testing::ConfigStoreTest;
 
 // One stored value under a key, and what an accessor then gives, as a number.
 struct StoredReading {

@@ -10,10 +10,13 @@
 //   orvia::testing::ScopedConfig config(store, /*metric=*/true);
 //   tessaly::Config::registerDefaults();
 
+#include <gtest/gtest.h>
+
 #include <optional>
 
 #include "tessaly/model/Config.hpp"
 #include "tessaly/platform/Defaults.hpp"
+#include "tests/support/TempDir.hpp"
 
 namespace orvia::testing {
 
@@ -31,6 +34,17 @@ public:
     }
     ScopedConfig(const ScopedConfig&) = delete;
     ScopedConfig& operator=(const ScopedConfig&) = delete;
+};
+
+// A fixture whose tests read the facade over a private store with every
+// default registered, in a metric locale.
+class ConfigStoreTest : public ::testing::Test {
+protected:
+    ConfigStoreTest() { tessaly::Config::registerDefaults(); }
+
+    TempDir dir_;
+    tessaly::Defaults store_{dir_ / "defaults.json"};
+    ScopedConfig config_{store_, true};
 };
 
 }  // namespace orvia::testing
