@@ -93,6 +93,10 @@ Conversation::Conversation(std::optional<std::string> key, std::optional<std::st
     }
 }
 
+std::shared_ptr<Conversation> Conversation::fromMessage(const APRSMessage& message) {
+    return fromMessage(message, *Config::localStationMatcher());
+}
+
 std::shared_ptr<Conversation> Conversation::fromMessage(const APRSMessage& message,
                                                         const LocalStationMatcher& matcher) {
     auto conversation = std::shared_ptr<Conversation>(new Conversation(FromMessage{}));
@@ -164,6 +168,10 @@ void Conversation::refreshOnlineStatus(Date now) {
     }
     const double seconds = std::fabs(std::chrono::duration<double>(now - *lastHeard_).count());
     online.set(seconds <= Config::store().doubleForKey(kPrefStationGhostingTime));
+}
+
+std::shared_ptr<Conversation> conversationFor(const APRSMessage& message) {
+    return Conversation::fromMessage(message);
 }
 
 }  // namespace tessaly

@@ -66,8 +66,9 @@ public:
     // message the direct conversation with the other station, keyed by its
     // call (the addressee of an own message, the sender of one to us), so a
     // message and the reply to it share one conversation. Own calls are those
-    // of `matcher`.
+    // of `matcher`; without one, Config's at the moment of the call.
     static std::shared_ptr<Conversation> fromMessage(const APRSMessage& message, const LocalStationMatcher& matcher);
+    static std::shared_ptr<Conversation> fromMessage(const APRSMessage& message);
 
     // Display label of a key: the localized group names for no key, "*", "CQ",
     // "BLN#" and "@COMPOSE"; the group name of any other "BLN#..." key; the key

@@ -7,6 +7,7 @@
 #include "tessaly/model/Config.hpp"
 #include "tessaly/model/LocalStationMatcher.hpp"
 #include "tessaly/platform/Defaults.hpp"
+#include "tests/support/ScopedConfig.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace tessaly {
@@ -115,6 +116,25 @@ TEST_F(ConversationTest, OwnMessageAndItsReplyShareAConversation) {
     EXPECT_FALSE(again == replyMessage);
     again.conversation = nullptr;
     EXPECT_FALSE(again == replyMessage);
+}
+
+// Decoded messages find their conversation through the station's own calls as
+// the settings hold them at that moment.
+TEST_F(ConversationTest, DecodedMessagesUseTheStationsCurrentCalls) {
+    orvia::testing::ScopedConfig config(store_);
+    Config::setLocalStationCallsign(Callsign("N0CALL-9"));
+    const auto first = conversationFor(message("W1AW", "N0CALL-9"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->key(), "W1AW");
+    EXPECT_FALSE(conversationFor(message("W1AW", "N0CALL-8")));
+
+    // A new SSID is followed: messages to it are ours, to the old one not.
+    Config::setLocalStationCallsign(Callsign("N0CALL-8"));
+    EXPECT_TRUE(conversationFor(message("W1AW", "N0CALL-8")));
+    EXPECT_FALSE(conversationFor(message("W1AW", "N0CALL-9")));
+    const auto sent = conversationFor(message("N0CALL-8", "W1AW"));
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(*sent, *first);
 }
 
 TEST_F(ConversationTest, OwnCallsFollowTheMatcherRule) {
