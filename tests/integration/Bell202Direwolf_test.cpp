@@ -4,6 +4,7 @@
 
 #include "tessaly/io/audio/WavFile.hpp"
 #include "tessaly/io/codecs/Bell202Modulator.hpp"
+#include "tests/support/AfskTestAudio.hpp"
 #include "tests/support/TempDir.hpp"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,6 @@
 namespace {
 
 using tessaly::Bytes;
-
-struct NullOutput : tessaly::AudioOutput {
-    void start() override {}
-    void stop() override {}
-    void schedule(std::shared_ptr<const tessaly::PcmBuffer>, std::function<void()>) override {}
-};
 
 // Frames of every length class, their information bytes chosen to stuff often.
 std::vector<Bytes> testFrames(int count) {
@@ -52,7 +47,7 @@ TEST(Bell202Direwolf, AtestDecodesEveryFrameWeRender) {
         SCOPED_TRACE(::testing::Message() << c.rate << " Hz, txDelay " << int(c.txDelay));
         tessaly::AX25Settings settings;
         settings.txDelay = c.txDelay;
-        tessaly::Bell202Modulator modulator({}, std::make_shared<NullOutput>(), c.rate, settings, 0);
+        tessaly::Bell202Modulator modulator({}, std::make_shared<orvia::testing::NullAudioOutput>(), c.rate, settings, 0);
         tessaly::PcmBuffer recording;
         recording.sampleRate = c.rate;
         recording.channels.resize(1);

@@ -1,5 +1,7 @@
 #include "tessaly/io/audio/WavFile.hpp"
 
+#include "tessaly/Errors.hpp"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -25,8 +27,12 @@ constexpr sf_count_t kChunkFrames = 1 << 14;
 PcmBuffer WavFile::read(const std::filesystem::path& path) {
     SF_INFO info{};
     SndfileHandle file(sf_open(path.c_str(), SFM_READ, &info));
-    if (!file) throw AudioFileError("Cannot open " + path.string() + ": " + sf_strerror(nullptr));
-    if (info.channels < 1 || info.samplerate < 1) throw AudioFileError("No audio in " + path.string());
+    if (!file) {
+        std::error_code ignored;
+        if (!std::filesystem::exists(path, ignored)) throw IOError::pathNotFound(path.string());
+        throw OperationError::runtimeError("Cannot open " + path.string() + ": " + sf_strerror(nullptr));
+    }
+    if (info.channels < 1 || info.samplerate < 1) throw OperationError::runtimeError("No audio in " + path.string());
 
     PcmBuffer buffer;
     buffer.sampleRate = info.samplerate;
@@ -47,7 +53,7 @@ PcmBuffer WavFile::read(const std::filesystem::path& path) {
         }
     }
     if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
-        throw AudioFileError("Cannot read " + path.string() + ": " + sf_strerror(file.get()));
+        throw OperationError::runtimeError("Cannot read " + path.string() + ": " + sf_strerror(file.get()));
     }
     return buffer;
 }
@@ -56,17 +62,17 @@ void WavFile::write(const std::filesystem::path& path, const PcmBuffer& buffer, 
     const std::size_t channels = buffer.channels.size();
     const std::size_t frames = buffer.frameLength();
     if (channels < 1 || !(buffer.sampleRate >= 1 && buffer.sampleRate <= std::numeric_limits<int>::max())) {
-        throw AudioFileError("Nothing to write to " + path.string());
+        throw OperationError::runtimeError("Nothing to write to " + path.string());
     }
     for (const auto& channel : buffer.channels) {
-        if (channel.size() != frames) throw AudioFileError("Channels of unequal length for " + path.string());
+        if (channel.size() != frames) throw OperationError::runtimeError("Channels of unequal length for " + path.string());
     }
     SF_INFO info{};
     info.samplerate = static_cast<int>(std::lround(buffer.sampleRate));
     info.channels = static_cast<int>(channels);
     info.format = SF_FORMAT_WAV | (encoding == Encoding::pcm16 ? SF_FORMAT_PCM_16 : SF_FORMAT_FLOAT);
     SndfileHandle file(sf_open(path.c_str(), SFM_WRITE, &info));
-    if (!file) throw AudioFileError("Cannot create " + path.string() + ": " + sf_strerror(nullptr));
+    if (!file) throw OperationError::runtimeError("Cannot create " + path.string() + ": " + sf_strerror(nullptr));
     sf_command(file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
 
     std::vector<float> chunk(static_cast<std::size_t>(kChunkFrames) * channels);
@@ -76,10 +82,10 @@ void WavFile::write(const std::filesystem::path& path, const PcmBuffer& buffer, 
             for (std::size_t c = 0; c < channels; ++c) chunk[frame * channels + c] = buffer.channels[c][start + frame];
         }
         if (sf_writef_float(file.get(), chunk.data(), static_cast<sf_count_t>(count)) != static_cast<sf_count_t>(count)) {
-            throw AudioFileError("Cannot write " + path.string() + ": " + sf_strerror(file.get()));
+            throw OperationError::runtimeError("Cannot write " + path.string() + ": " + sf_strerror(file.get()));
         }
     }
-    if (sf_close(file.release()) != 0) throw AudioFileError("Cannot finish " + path.string());
+    if (sf_close(file.release()) != 0) throw OperationError::runtimeError("Cannot finish " + path.string());
 }
 
 }  // namespace tessaly

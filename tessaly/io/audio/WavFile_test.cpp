@@ -1,5 +1,6 @@
 #include "tessaly/io/audio/WavFile.hpp"
 
+#include "tessaly/Errors.hpp"
 #include "tests/support/TempDir.hpp"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 
 namespace {
 
-using tessaly::AudioFileError;
 using tessaly::PcmBuffer;
 using tessaly::WavFile;
 
@@ -74,19 +74,19 @@ TEST(WavFile, SixteenBitClipsInsteadOfWrapping) {
 
 TEST(WavFile, Failures) {
     orvia::testing::TempDir dir;
-    EXPECT_THROW(WavFile::read(dir / "missing.wav"), AudioFileError);
+    EXPECT_THROW(WavFile::read(dir / "missing.wav"), tessaly::IOError);
     std::ofstream(dir / "text.wav") << "RIFF but not really a wave file";
-    EXPECT_THROW(WavFile::read(dir / "text.wav"), AudioFileError);
+    EXPECT_THROW(WavFile::read(dir / "text.wav"), tessaly::OperationError);
 
     PcmBuffer uneven;
     uneven.sampleRate = 8000;
     uneven.channels = {{0.1f, 0.2f}, {0.1f}};
-    EXPECT_THROW(WavFile::write(dir / "b.wav", uneven), AudioFileError);
+    EXPECT_THROW(WavFile::write(dir / "b.wav", uneven), tessaly::OperationError);
     PcmBuffer noRate;
     noRate.channels = {{0.1f}};
-    EXPECT_THROW(WavFile::write(dir / "c.wav", noRate), AudioFileError);
-    EXPECT_THROW(WavFile::write(dir / "c.wav", PcmBuffer{8000, {}}), AudioFileError);
-    EXPECT_THROW(WavFile::write(dir / "no-such-dir" / "d.wav", sweep(8000, 1, 10)), AudioFileError);
+    EXPECT_THROW(WavFile::write(dir / "c.wav", noRate), tessaly::OperationError);
+    EXPECT_THROW(WavFile::write(dir / "c.wav", PcmBuffer{8000, {}}), tessaly::OperationError);
+    EXPECT_THROW(WavFile::write(dir / "no-such-dir" / "d.wav", sweep(8000, 1, 10)), tessaly::OperationError);
 }
 
 }  // namespace

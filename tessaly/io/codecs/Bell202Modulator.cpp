@@ -1,6 +1,10 @@
 #include "tessaly/io/codecs/Bell202Modulator.hpp"
 
 #include "tessaly/AX25Packet.hpp"
+#include "tessaly/Errors.hpp"
+#include "tessaly/io/codecs/SampleRate.hpp"
+
+#include <fmt/format.h>
 
 #include <cmath>
 #include <stdexcept>
@@ -22,11 +26,9 @@ Bell202Modulator::Bell202Modulator(std::weak_ptr<ChannelDelegate> delegate, std:
       audioSampleRate_(static_cast<float>(sampleRate)),
       freqPTT_(freqPTT),
       channels_(freqPTT > 0 ? 2 : 1) {
-    if (!(sampleRate >= 8000 && sampleRate <= 384000)) {
-        throw std::invalid_argument("Unusable output sample rate " + std::to_string(sampleRate));
-    }
+    checkedSampleRate(sampleRate);
     if (!std::isfinite(freqPTT) || freqPTT >= sampleRate / 2) {
-        throw std::invalid_argument("Unusable keying tone " + std::to_string(freqPTT));
+        throw ConnectionError::ioFailed(fmt::format("Unsupported keying tone {} Hz", freqPTT));
     }
     if (!output_) throw std::invalid_argument("A modulator needs an audio output");
     phaseIncMark_ = kTwoPiMark / audioSampleRate_;

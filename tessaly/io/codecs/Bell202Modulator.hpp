@@ -42,8 +42,8 @@ public:
     static constexpr double BYTES_PER_SECOND = 150;  // 1200 bit/s
 
     // `sampleRate` is the output's rate in Hz, 8 kHz to 384 kHz; `freqPTT`
-    // is the keying tone in Hz, 0 or below for none, under half the rate;
-    // `output` is required. Anything else throws std::invalid_argument.
+    // is the keying tone in Hz, 0 or below for none, under half the rate
+    // (else ConnectionError); `output` is required (else std::invalid_argument).
     // Only txDelay and txTail of `ax25` are used.
     Bell202Modulator(std::weak_ptr<ChannelDelegate> delegate, std::shared_ptr<AudioOutput> output, double sampleRate,
                      const AX25Settings& ax25, float freqPTT);

@@ -1,5 +1,7 @@
 #include "tessaly/io/codecs/Bell202Modulator.hpp"
 
+#include "tessaly/Errors.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -246,7 +248,7 @@ TEST(Bell202Modulator, RefusesUnusableSettings) {
                           {48000, 24000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.rate << " Hz, tone " << c.freqPTT);
-        EXPECT_THROW(makeModulator(c.rate, {}, c.freqPTT), std::invalid_argument);
+        EXPECT_THROW(makeModulator(c.rate, {}, c.freqPTT), tessaly::ConnectionError);
     }
     EXPECT_THROW(Bell202Modulator({}, nullptr, 48000, {}, 0), std::invalid_argument);
 }

@@ -1,6 +1,13 @@
 #include "tessaly/io/codecs/HdlcDeframer.hpp"
 
+#include <stdexcept>
+
 namespace tessaly {
+
+HdlcDeframer::HdlcDeframer(Listener& listener, float samplesPerBit)
+    : listener_(listener), samplesPerBit_(samplesPerBit) {
+    if (!(samplesPerBit >= 1)) throw std::invalid_argument("A bit period needs at least one tone decision");
+}
 
 void HdlcDeframer::handleBits(int64_t bitPeriods) {
     if (bitPeriods <= 0 || bitPeriods >= 8) {
@@ -92,16 +99,8 @@ std::vector<Bytes> HdlcDeframer::decode(std::span<const LineSymbol> symbols) {
     } collector;
     HdlcDeframer deframer(collector);
     // The line idled at mark for longer than any frame bit before the first symbol.
-    LineSymbol current = LineSymbol::mark;
-    int64_t run = 8;
-    for (LineSymbol symbol : symbols) {
-        if (symbol != current && run >= 1) {
-            deframer.handleBits(run);
-            current = symbol;
-            run = 0;
-        }
-        ++run;
-    }
+    for (int i = 0; i < 8; ++i) deframer.handleTone(LineSymbol::mark);
+    for (LineSymbol symbol : symbols) deframer.handleTone(symbol);
     return std::move(collector.frames);
 }
 

@@ -17,6 +17,7 @@
 #include "tessaly/Bytes.hpp"
 #include "tessaly/io/codecs/HdlcFramer.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -43,7 +44,26 @@ public:
         virtual void didDiscard() {}
     };
 
-    explicit HdlcDeframer(Listener& listener) : listener_(listener) {}
+    // `samplesPerBit` is how many tone decisions handleTone() gets per bit
+    // period (at least 1).
+    explicit HdlcDeframer(Listener& listener, float samplesPerBit = 1);
+
+    // One tone decision. A change of tone ends the run in progress, which
+    // lasted its decisions / samplesPerBit bit periods, rounded half away from
+    // zero; a change after less than half a bit period is a glitch and counts
+    // as part of the run in progress.
+    void handleTone(LineSymbol tone) {
+        if (tone != currentFreq_) {
+            const auto bits = static_cast<int64_t>(std::round(static_cast<float>(samplesThisFreq_) / samplesPerBit_));
+            if (bits >= 1) {
+                handleBits(bits);
+                currentFreq_ = tone;
+                samplesThisFreq_ = 0;
+            }
+        }
+        // Any run this long has long since aborted; the cap keeps the count exact in a float.
+        if (samplesThisFreq_ < kLongestRun) ++samplesThisFreq_;
+    }
 
     // A tone that lasted `bitPeriods` bit periods has changed.
     void handleBits(int64_t bitPeriods);
@@ -58,6 +78,8 @@ public:
     static std::vector<Bytes> decode(std::span<const LineSymbol> symbols);
 
 private:
+    static constexpr int64_t kLongestRun = int64_t{1} << 24;
+
     void shiftIn(bool one);
     void handleByte();
     void handleFlag();
@@ -66,6 +88,9 @@ private:
     void carrierOff();
 
     Listener& listener_;
+    float samplesPerBit_;
+    LineSymbol currentFreq_ = LineSymbol::mark;
+    int64_t samplesThisFreq_ = 0;
     State state_ = State::waiting;
     bool dataCarrier_ = false;
     uint8_t data_ = 0;

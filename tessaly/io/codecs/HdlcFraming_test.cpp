@@ -153,6 +153,36 @@ TEST(HdlcDeframer, ZeroLengthRunAborts) {
     EXPECT_EQ(deframer.state(), HdlcDeframer::State::waiting);
 }
 
+// Tone decisions at 40 a bit: a change back within the first half bit period
+// of a run is a glitch and counts with the run; a later one splits it.
+TEST(HdlcDeframer, ToneRunsAbsorbGlitchesShorterThanHalfABit) {
+    struct Case {
+        const char* name;
+        int glitch;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"no glitch", 0, {"on"}},
+        {"back within half a bit", 15, {"on"}},
+        {"back at half a bit", 16, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder recorder;
+        HdlcDeframer deframer(recorder, 40);
+        auto feed = [&](LineSymbol tone, int count) {
+            for (int i = 0; i < count; ++i) deframer.handleTone(tone);
+        };
+        feed(LineSymbol::mark, 400);
+        // Seven bit periods of space (a flag) whose start flickers back to mark.
+        feed(LineSymbol::space, 5);
+        feed(LineSymbol::mark, c.glitch);
+        feed(LineSymbol::space, 280 - 5 - c.glitch);
+        feed(LineSymbol::mark, 40);
+        EXPECT_EQ(recorder.events, c.events);
+    }
+}
+
 TEST(HdlcFramer, StuffsAndCodesFrames) {
     struct Case {
         const char* name;
