@@ -1,7 +1,8 @@
 // Decoding speed of the packet codec on a realistic mix of APRS-IS traffic:
 // plain and compressed positions (with course/speed, altitude, timestamps),
 // objects, items, relayed packets and status texts, with the paths and
-// comments real stations send. The corpus comes from a seeded generator, so
+// comments real stations send, and one line in six a Mic-E report (position
+// in the destination, altitude, telemetry and device suffixes in the text). The corpus comes from a seeded generator, so
 // every run decodes the same lines.
 //
 // Prints, per form (TNC2 lines and AX.25 frames), lines per second and
@@ -40,12 +41,14 @@ public:
     std::vector<std::string> lines(std::size_t count) {
         std::vector<std::string> out;
         out.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) out.push_back(line());
+        for (std::size_t i = 0; i < count; ++i) out.push_back(i % 6 == 5 ? micELine() : line());
         return out;
     }
 
 private:
     std::mt19937 random_;
+    // Mic-E lines draw from their own stream.
+    std::mt19937 micE_{0x4D696345u};
 
     int below(int n) { return static_cast<int>(random_() % static_cast<uint32_t>(n)); }
     double uniform(double low, double high) {
@@ -220,6 +223,68 @@ private:
     }
 
     std::string line() { return cat({callsign(), ">", tocall(), ",", path(), ":", payload()}); }
+
+    std::string micELine() {
+        auto below = [this](int n) { return static_cast<int>(micE_() % static_cast<uint32_t>(n)); };
+        auto digit = [](char base, long value) { return static_cast<char>(base + value % 10); };
+
+        // Destination: latitude digits, message bits, N/S, +100 degrees, E/W.
+        const long latitude = below(70 * 6000);  // hundredths of a minute
+        const long degrees = latitude / 6000, minutes = latitude / 100 % 60, hundredths = latitude % 100;
+        const long longitude = below(180 * 6000);
+        const long lonDegrees = longitude / 6000, lonMinutes = longitude / 100 % 60, lonHundredths = longitude % 100;
+        const int status = below(4) == 0 ? below(8) : 7;
+        const bool offset = lonDegrees < 10 || lonDegrees >= 100;
+        std::string destination{digit(status & 4 ? 'P' : '0', degrees / 10), digit(status & 2 ? 'P' : '0', degrees),
+                                digit(status & 1 ? 'P' : '0', minutes / 10), digit(below(2) ? 'P' : '0', minutes),
+                                digit(offset ? 'P' : '0', hundredths / 10), digit(below(2) ? 'P' : '0', hundredths)};
+        if (below(2)) destination.append("-").append(std::to_string(1 + below(2)));
+
+        // Information field: longitude, speed and course, symbol.
+        std::string info(1, below(4) ? '`' : '\'');
+        const long degreeByte = lonDegrees < 10    ? lonDegrees + 118
+                                : lonDegrees < 100 ? lonDegrees + 28
+                                : lonDegrees < 110 ? lonDegrees + 8
+                                                   : lonDegrees - 72;
+        info += static_cast<char>(degreeByte);
+        info += static_cast<char>(lonMinutes > 9 ? lonMinutes + 28 : lonMinutes + 88);
+        info += static_cast<char>(lonHundredths + 28);
+        const int knots = below(3) ? below(90) : 0;
+        const int course = below(360);
+        info += static_cast<char>(knots / 10 < 20 ? knots / 10 + 108 : knots / 10 + 28);
+        info += static_cast<char>(knots % 10 * 10 + course / 100 + 32);
+        info += static_cast<char>(course % 100 + 28);
+        static constexpr std::array<const char*, 6> symbols{">/", "k/", "[/", "v/", "j\\", "u/"};
+        info += pick(symbols, below);
+
+        // Type code, telemetry, altitude, status text and device suffix.
+        static constexpr std::array<const char*, 6> types{"`", "'", ">", "]", " ", ""};
+        const std::string type = pick(types, below);
+        info += type;
+        if (type == "`" && below(4) == 0) info += "1A2B";
+        if (below(2)) {
+            char altitude[4] = "!!!";
+            long value = 10000 + below(3000);
+            for (int i = 2; i >= 0; --i, value /= 91) altitude[i] = static_cast<char>(33 + value % 91);
+            info.append(altitude).append("}");
+        }
+        static constexpr std::array<const char*, 6> texts{"", "On my way home", "QRV 145.500", "Mobile",
+                                                          "Hiking !W52!", "73"};
+        info += pick(texts, below);
+        static constexpr std::array<const char*, 8> suffixes{"_%", "_\"", "_(", "_0", "=", "^", "", ""};
+        info += pick(suffixes, below);
+
+        static constexpr std::array<const char*, 6> calls{"DL1ABC-9", "K2XYZ-7", "VK3QQ-9", "JA1RR-7", "G4ABC-9",
+                                                          "OH2XX-7"};
+        static constexpr std::array<const char*, 3> paths{"WIDE1-1,WIDE2-1,qAR,DB0XYZ", "qAS,W1AW-10",
+                                                          "WIDE2-2,qAO,K2IG"};
+        return cat({pick(calls, below), ">", destination, ",", pick(paths, below), ":", info});
+    }
+
+    template <typename T, std::size_t N, typename Below>
+    static const T& pick(const std::array<T, N>& items, Below& below) {
+        return items[static_cast<std::size_t>(below(static_cast<int>(N)))];
+    }
 };
 
 struct Corpus {

@@ -180,6 +180,15 @@ public:
     // change the result. Throws EncodingError.
     Bytes toBytes(PacketFormat as, const Callsign* repeatedFrom = nullptr);
 
+    // ---- Mic-E (MicECodec.cpp) ------------------------------------------------
+    // Replaces the destination by the Mic-E destination of latitude,
+    // longitude, micEStatus and path; destinationContainsMicEData stays as it
+    // is. Throws EncodingError when there is no status or it is UNUSED, whose
+    // bits would read as an emergency.
+    void packMicEDataInDestination();
+    // n (1 to 7) of the first path entry whose text is exactly WIDEn-n; 0 when none.
+    int widePathHops() const;
+
 private:
     struct DecodingTag {};
 
@@ -233,6 +242,14 @@ private:
     void encodeItem(Bytes& out);
     void encodeThirdParty(Bytes& out);
 
+    // ---- Mic-E information field (MicECodec.cpp) ----------------------------
+    void decodeMicE(BufferCursor& cursor);
+    void encodeMicE(Bytes& out);
+    // Reports the number of characters written (4).
+    int encodeMicEAltitude(Bytes& out) const;
+    // The localized text of micEStatus, when there is one.
+    std::optional<std::string> micEStatusDescription() const;
+
     // ---- Data extension and comment (CommentCodec.cpp) ---------------------
     // Never fails; consumes the extension it recognises, else leaves the cursor.
     void decodeDataExtension(BufferCursor& cursor);
@@ -273,10 +290,8 @@ private:
     void decodePeetWeather(BufferCursor& cursor, std::string_view header);
     void applyWeatherRule();
     void adoptWeatherId();
-
-    // ---- Fields whose value types arrive later (APRSPacketPendingFields.cpp) --
+    // The device a weather station's signature names.
     static std::shared_ptr<const Device> deviceFromWeatherStation(const WeatherStationIdentity& identity);
-    std::optional<std::string> micEStatusDescription() const;
 };
 
 }  // namespace tessaly

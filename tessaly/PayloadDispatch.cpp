@@ -4,13 +4,14 @@
 //   | identifier | type fields (position, object, item, ...) | extension (7) | comment |
 //
 // Identifiers without a decoder are read as status text, identifier included.
-// Types whose codecs live in modules not yet part of the codec (Mic-E,
-// telemetry) are read the same way until those modules take them over.
+// Types whose codecs live in modules not yet part of the codec (telemetry) are
+// read the same way until those modules take them over.
 
 #include <algorithm>
 
 #include "tessaly/APRSPacket.hpp"
 #include "tessaly/BufferCursor.hpp"
+#include "tessaly/DeviceCatalogue.hpp"
 #include "tessaly/Errors.hpp"
 #include "tessaly/Symbol.hpp"
 #include "tessaly/UTF8.hpp"
@@ -33,6 +34,7 @@ void APRSPacket::decodePayload(BufferCursor& cursor) {
     };
 
     const std::optional<APRSDataType> type = dataTypeFromRaw(identifier);
+    device = DeviceCatalogue::shared().identifyToCall(destinationCallsign.description());
     if (!type) {
         readAsStatus();
         decodeTail(cursor);
@@ -41,6 +43,12 @@ void APRSPacket::decodePayload(BufferCursor& cursor) {
     dataType = *type;
 
     switch (*type) {
+        case APRSDataType::MIC_E_REV0:
+        case APRSDataType::MIC_E_OLD_REV0:
+        case APRSDataType::MIC_E_OLD_TMD700:
+        case APRSDataType::MIC_E:
+            decodeMicE(cursor);
+            break;
         case APRSDataType::POSITION:
         case APRSDataType::POSITION_MSG:
             if (cursor.peekNext() == uint8_t('!')) {
@@ -128,8 +136,7 @@ void APRSPacket::decodeTail(BufferCursor& cursor) {
 
 Bytes APRSPacket::toBytes(PacketFormat as, const Callsign* /*repeatedFrom*/) {
     if (dataType == APRSDataType::INVALID) throw EncodingError::incorrectState("Cannot encode an INVALID packet");
-    // Mic-E packets are packed into the destination by the Mic-E codec, which
-    // refuses them in encodePayload() until it is part of the codec.
+    if (isMicE(dataType) && !destinationContainsMicEData) packMicEDataInDestination();
 
     Bytes out;
     out.reserve(as == PacketFormat::TNC2 ? 160 : 200);
@@ -163,6 +170,12 @@ Bytes APRSPacket::toBytes(PacketFormat as, const Callsign* /*repeatedFrom*/) {
 void APRSPacket::encodePayload(Bytes& out) {
     out.push_back(rawValue(dataType));
     switch (dataType) {
+        case APRSDataType::MIC_E_REV0:
+        case APRSDataType::MIC_E_OLD_REV0:
+        case APRSDataType::MIC_E_OLD_TMD700:
+        case APRSDataType::MIC_E:
+            encodeMicE(out);
+            return;
         case APRSDataType::POSITION:
         case APRSDataType::POSITION_MSG:
             encodePosition(out, false);

@@ -18,6 +18,7 @@
 #include "tessaly/APRSPacket.hpp"
 #include "tessaly/APRSPosition.hpp"
 #include "tessaly/BufferCursor.hpp"
+#include "tessaly/Device.hpp"
 #include "tessaly/Symbol.hpp"
 #include "tessaly/WeatherReport.hpp"
 #include "tessaly/WeatherStationIdentification.hpp"
@@ -129,6 +130,10 @@ void APRSPacket::decodeWeather(BufferCursor& cursor) {
     } else {
         cursor.rewind();
     }
+}
+
+std::shared_ptr<const Device> APRSPacket::deviceFromWeatherStation(const WeatherStationIdentity& identity) {
+    return std::make_shared<const Device>(identity.vendor, identity.model, identity.deviceClass);
 }
 
 void APRSPacket::decodeWind(std::string_view text) {

@@ -1,4 +1,5 @@
 #include "tessaly/APRSPacket.hpp"
+#include "tessaly/Device.hpp"
 #include "tessaly/Errors.hpp"
 #include "tessaly/Symbol.hpp"
 #include "tessaly/WeatherReport.hpp"
@@ -105,6 +106,22 @@ TEST(WeatherDecoding, PositionlessFields) {
         expectReport(*packet->weather(), row.expected);
         EXPECT_EQ(packet->comment, row.comment);
     }
+}
+
+// The signature names the device only when the destination call did not.
+TEST(WeatherDecoding, SignatureNamesTheStation) {
+    const auto payload = tessaly::bytesOf("_10090556c220s004g005t077wRSW");
+    auto unknownTocall = APRSPacket::decode(std::nullopt, tessaly::Callsign("N0CALL"), std::nullopt,
+                                            tessaly::Callsign("BEACON"), {}, payload, std::nullopt);
+    ASSERT_TRUE(unknownTocall->device);
+    EXPECT_EQ(unknownTocall->device->deviceClass, tessaly::Device::DeviceClass::wx);
+    EXPECT_FALSE(unknownTocall->comment);
+
+    auto knownTocall = APRSPacket::decode(std::nullopt, tessaly::Callsign("N0CALL"), std::nullopt,
+                                          tessaly::Callsign("APX219"), {}, payload, std::nullopt);
+    ASSERT_TRUE(knownTocall->device);
+    EXPECT_EQ(knownTocall->device->model, "Xastir");
+    EXPECT_EQ(knownTocall->comment, "wRSW");
 }
 
 TEST(WeatherDecoding, PositionedFieldsAfterAWeatherSymbol) {
