@@ -17,6 +17,7 @@
 #include "tessaly/MicEStatus.hpp"
 #include "tessaly/Symbol.hpp"
 #include "tessaly/TelemetryReport.hpp"
+#include "tests/support/PacketPayloads.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace {
@@ -26,12 +27,12 @@ using tessaly::APRSPacket;
 using tessaly::Bytes;
 using tessaly::bytesOf;
 using tessaly::Callsign;
-using tessaly::EncodingError;
 using tessaly::MicEStatus;
 using tessaly::PacketFormat;
 using tessaly::ParsingError;
 using tessaly::stringOf;
 using tessaly::Symbol;
+using tessaly::testing::encodeFailure;
 
 constexpr double kKnot = tessaly::kMetresPerSecondPerKnot;
 
@@ -54,15 +55,6 @@ std::shared_ptr<APRSPacket> micEPacket(double latitude, double longitude, std::o
     packet->micEStatus = status;
     packet->symbol = Symbol::lookupSymbol(U'/', U'>');
     return packet;
-}
-
-std::string encodeFailure(APRSPacket& packet) {
-    try {
-        packet.toBytes(PacketFormat::TNC2);
-    } catch (const EncodingError& error) {
-        return error.what();
-    }
-    return "no error";
 }
 
 TEST(MicECodec, EncodesTheNorthWestVector) {
