@@ -1,8 +1,10 @@
 // Decoding speed of the packet codec on a realistic mix of APRS-IS traffic:
-// plain and compressed positions (with course/speed, altitude, timestamps),
-// objects, items, relayed packets and status texts, with the paths and
-// comments real stations send, and one line in six a Mic-E report (position
-// in the destination, altitude, telemetry and device suffixes in the text). The corpus comes from a seeded generator, so
+// plain and compressed positions (with course/speed, PHG, RNG and DFS,
+// altitude, timestamps, voice frequencies, comment telemetry), objects,
+// items, relayed packets, telemetry reports and status texts, with the paths
+// and comments real stations send, and one line in six a Mic-E report
+// (position in the destination, altitude, telemetry and device suffixes in
+// the text). The corpus comes from a seeded generator, so
 // every run decodes the same lines.
 //
 // Prints, per form (TNC2 lines and AX.25 frames), lines per second and
@@ -148,13 +150,20 @@ private:
             case 1:
                 std::snprintf(buffer, sizeof buffer, "PHG%d%d%d%d", below(10), below(10), below(10), below(9));
                 return buffer;
+            case 2:
+                if (below(2)) {
+                    std::snprintf(buffer, sizeof buffer, "RNG%04d", below(200));
+                } else {
+                    std::snprintf(buffer, sizeof buffer, "DFS%d%d%d%d", below(10), below(10), below(10), below(9));
+                }
+                return buffer;
             default:
                 return "";
         }
     }
 
     std::string comment() {
-        static constexpr std::array<const char*, 12> comments{
+        static constexpr std::array<const char*, 16> comments{
             "",
             "Mobile on the way home",
             "iGate & Digipeater 144.800 MHz",
@@ -167,6 +176,10 @@ private:
             "145.500MHz T088 -060 R50k Net Sunday 20:00",
             "QRV on 2m and 70cm",
             "On duty !W5!",
+            "146.940MHz T100 -060 R25m Club repeater",
+            "444.975MHz D023 +500 Linked",
+            "Batt 12.8V |!!!\"!#!$!%!&!'| solar",
+            "147.105MHz t100 (+) R40k",
         };
         std::string text = pick(comments);
         if (below(4) == 0) {
@@ -217,6 +230,13 @@ private:
                 return cat({")", objectName(), below(8) ? "!" : "_", position()});
             case 16: case 17:
                 return cat({"}", callsign(), ">", tocall(), ",TCPIP,", callsign(), "*:!", position()});
+            case 18: {
+                char buffer[64];
+                std::snprintf(buffer, sizeof buffer, "T#%03d,%03d,%03d,%03d,%03d,%03d,%d%d%d%d%d%d%d%d", below(1000),
+                              below(256), below(256), below(256), below(256), below(256), below(2), below(2),
+                              below(2), below(2), below(2), below(2), below(2), below(2));
+                return cat({buffer, below(2) ? " Battery and solar" : ""});
+            }
             default:
                 return cat({">", below(2) ? timestamp() : std::string(), "Monitoring 144.390, net at 8pm"});
         }

@@ -250,13 +250,24 @@ private:
     // The localized text of micEStatus, when there is one.
     std::optional<std::string> micEStatusDescription() const;
 
-    // ---- Data extension and comment (CommentCodec.cpp) ---------------------
+    // ---- Telemetry (TelemetryCodec.cpp) ------------------------------------
+    // The "T#sss,aaa,aaa,aaa,aaa,aaa,bbbbbbbb" payload after its identifier.
+    void decodeTelemetry(BufferCursor& cursor);
+    void encodeTelemetry(Bytes& out);
+
+    // ---- Data extension and comment (DataExtensionCodec.cpp, CommentCodec.cpp)
     // Never fails; consumes the extension it recognises, else leaves the cursor.
     void decodeDataExtension(BufferCursor& cursor);
     // Passes over a direction-finding "/bbb/nrq" after course and speed.
     void skipBearing(BufferCursor& cursor);
     // Sets `comment` and the values found in it; throws what the DAO step throws.
     void decodeComment(std::string_view text);
+    // Given the "|...|" match: base-91 sequence, analog channels and bits.
+    void decodeCommentTelemetry(std::string_view match);
+    // Sets `frequency` from the comment, with a frequency in an object's or
+    // item's name in front; the text left over, or nothing when there is no
+    // announcement.
+    std::optional<std::string> extractCommentFrequency(std::string_view text);
     // Writes the first data extension, or course and speed; reports 0 or 7.
     int encodeDataExtension(Bytes& out);
     // Appends `comment`, when present, cut to its first `limit` characters.

@@ -90,13 +90,6 @@ double refine(double coordinate, uint8_t byte, bool humanReadable) {
     return std::signbit(coordinate) ? coordinate - degrees : coordinate + degrees;
 }
 
-size_t utf8SequenceLength(uint8_t lead) {
-    if (lead < 0x80) return 1;
-    if ((lead & 0xE0) == 0xC0) return 2;
-    if ((lead & 0xF0) == 0xE0) return 3;
-    if ((lead & 0xF8) == 0xF0) return 4;
-    return 1;
-}
 
 }  // namespace
 

@@ -1,265 +1,242 @@
-// The tail of a position, object or item payload: an optional seven-character
-// data extension, then the comment, in which values hide.
+// The comment after a payload's fields, and the values that hide in it. They
+// are taken out in this order, each at its first appearance, and cut from
+// the text that becomes the comment:
 //
-//   | position | ccc/sss (course degrees / speed knots) | [/bbb/nrq] | comment /A=001234 !W5!|
+//   {abc}                signpost value (signpost symbol only), up to 3 characters
+//   }<style><points>{... multi-line area object, to the end of the line
+//   /A=001234            altitude in feet
+//   |ss1122334455bb|     base-91 telemetry: sequence, channels 1-5, bits
+//   !DAO!                extra position precision
+//   146.52 T100 +060 R25 voice frequency (FrequencyInfoFormatter.hpp)
 //
-// This holds the course/speed extension and the comment values of positions
-// (altitude "/A=" and DAO "!DAO!"). PHG, RNG, DFS, area objects, signposts,
-// comment telemetry and voice frequencies join here with their own modules;
-// until then those stay part of the comment text.
+// Then one leading "/" goes, and white space at both ends.
 
-#include <unicode/brkiter.h>
-#include <unicode/utext.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
-#include <cmath>
-#include <cstdio>
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "tessaly/APRSPacket.hpp"
-#include "tessaly/APRSPosition.hpp"
-#include "tessaly/BufferCursor.hpp"
-#include "tessaly/Errors.hpp"
+#include "tessaly/Base91.hpp"
+#include "tessaly/CommentText.hpp"
+#include "tessaly/FrequencyInfo.hpp"
+#include "tessaly/FrequencyInfoFormatter.hpp"
 #include "tessaly/Symbol.hpp"
-#include "tessaly/WeatherReport.hpp"
+#include "tessaly/TelemetryReport.hpp"
+#include "tessaly/UTF8.hpp"
+#include "tessaly/model/AreaObject.hpp"
 
 namespace tessaly {
 
 namespace {
 
-bool isDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-bool isSpacedDigit(uint8_t c) { return isDigit(c) || c == '.' || c == ' '; }
+using Span = std::pair<std::size_t, std::size_t>;  // byte offset and length
 
-// "[0-9. ]{3}/[0-9. ]{3}" over exactly these seven bytes.
-bool isCourseSpeedShape(std::string_view t) {
-    if (t.size() != 7 || t[3] != '/') return false;
-    for (std::size_t i : {0u, 1u, 2u, 4u, 5u, 6u}) {
-        if (!isSpacedDigit(static_cast<uint8_t>(t[i]))) return false;
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// First "{", up to three characters on its line, "}"; the longest such run
+// from the first brace that has one.
+std::optional<Span> findSignpost(std::string_view s) {
+    for (std::size_t i = s.find('{'); i != std::string_view::npos; i = s.find('{', i + 1)) {
+        std::size_t ends[4] = {i + 1, 0, 0, 0};
+        std::size_t count = 1;
+        for (std::size_t at = i + 1; count < 4 && at < s.size() && lineTerminatorLengthAt(s, at) == 0; ++count) {
+            at += utf8SequenceLength(static_cast<uint8_t>(s[at]));
+            ends[count] = std::min(at, s.size());
+        }
+        for (std::size_t k = count; k-- > 0;) {
+            if (ends[k] < s.size() && s[ends[k]] == '}') return Span{i, ends[k] + 1 - i};
+        }
     }
-    return true;
+    return std::nullopt;
 }
 
-// "[0-9/]{7}" over exactly these seven bytes.
-bool isDigitsAndSlashes(std::string_view t) {
-    if (t.size() != 7) return false;
-    for (char c : t) {
-        if (!isDigit(static_cast<uint8_t>(c)) && c != '/') return false;
+// Without characters other than letters, marks and digits at both ends.
+std::string_view trimToAlphanumerics(std::string_view s) {
+    constexpr uint32_t kAlphanumeric = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK;
+    auto isAlphanumeric = [](UChar32 c) { return c >= 0 && (U_GET_GC_MASK(c) & kAlphanumeric) != 0; };
+    const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
+    const auto length = static_cast<int32_t>(s.size());
+    int32_t begin = 0;
+    while (begin < length) {
+        int32_t next = begin;
+        UChar32 c;
+        U8_NEXT(bytes, next, length, c);
+        if (isAlphanumeric(c)) break;
+        begin = next;
     }
-    return true;
-}
-
-// The seven bytes at the cursor, without moving; empty when fewer remain.
-std::string_view peekSeven(const BufferCursor& cursor) {
-    const auto buffer = cursor.buffer();
-    const auto position = cursor.position();
-    if (position < 0 || position + 7 > cursor.count()) return {};
-    return {reinterpret_cast<const char*>(buffer.data()) + position, 7};
-}
-
-// White space and line ends as Unicode knows them, at one end of UTF-8 text.
-std::size_t whitespaceLengthAt(std::string_view s, std::size_t i) {
-    const auto c = static_cast<uint8_t>(s[i]);
-    if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-    if (c == 0xC2 && i + 1 < s.size() && (uint8_t(s[i + 1]) == 0x85 || uint8_t(s[i + 1]) == 0xA0)) return 2;
-    if (c == 0xE1 && i + 2 < s.size() && uint8_t(s[i + 1]) == 0x9A && uint8_t(s[i + 2]) == 0x80) return 3;
-    if (c == 0xE2 && i + 2 < s.size()) {
-        const auto b1 = uint8_t(s[i + 1]);
-        const auto b2 = uint8_t(s[i + 2]);
-        if (b1 == 0x80 && (b2 <= 0x8A || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF)) return 3;
-        if (b1 == 0x81 && b2 == 0x9F) return 3;
-    }
-    if (c == 0xE3 && i + 2 < s.size() && uint8_t(s[i + 1]) == 0x80 && uint8_t(s[i + 2]) == 0x80) return 3;
-    return 0;
-}
-
-std::string_view trimWhitespace(std::string_view s) {
-    std::size_t begin = 0;
-    while (begin < s.size()) {
-        const std::size_t n = whitespaceLengthAt(s, begin);
-        if (n == 0) break;
-        begin += n;
-    }
-    std::size_t end = s.size();
+    int32_t end = length;
     while (end > begin) {
-        // Step back to the start of the last code point.
-        std::size_t start = end - 1;
-        while (start > begin && (uint8_t(s[start]) & 0xC0) == 0x80) --start;
-        if (whitespaceLengthAt(s, start) != end - start) break;
-        end = start;
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV(bytes, begin, previous, c);
+        if (isAlphanumeric(c)) break;
+        end = previous;
     }
-    return s.substr(begin, end - begin);
+    return s.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
 }
 
-// Byte length of the UTF-8 sequence starting with `lead` (1 for stray bytes).
-std::size_t sequenceLength(uint8_t lead) {
-    if (lead < 0x80) return 1;
-    if ((lead & 0xE0) == 0xC0) return 2;
-    if ((lead & 0xF0) == 0xE0) return 3;
-    if ((lead & 0xF8) == 0xF0) return 4;
-    return 1;
+// First "}" with a "{" later on its line, at least one character between
+// them and one after: from that "}" to the end of the line.
+std::optional<Span> findMultilineAreaObject(std::string_view s) {
+    for (std::size_t i = s.find('}'); i != std::string_view::npos; i = s.find('}', i + 1)) {
+        const std::size_t end = lineEnd(s, i + 1);
+        if (end < i + 4) continue;
+        const std::size_t brace = s.substr(0, end - 1).find('{', i + 2);
+        if (brace != std::string_view::npos) return Span{i, end - i};
+    }
+    return std::nullopt;
 }
 
-// A character that "." of a regular expression matches: no line terminator.
-bool isLineTerminatorAt(std::string_view s, std::size_t i) {
-    const auto c = static_cast<uint8_t>(s[i]);
-    if (c == '\n' || c == '\r' || c == 0x0B || c == 0x0C) return true;
-    if (c == 0xC2 && i + 1 < s.size() && uint8_t(s[i + 1]) == 0x85) return true;
-    return c == 0xE2 && i + 2 < s.size() && uint8_t(s[i + 1]) == 0x80 &&
-           (uint8_t(s[i + 2]) == 0xA8 || uint8_t(s[i + 2]) == 0xA9);
-}
-
-// First "/A=" followed by six digits: its offset, or npos.
-std::size_t findAltitude(std::string_view s) {
+// First "/A=" followed by six digits.
+std::optional<Span> findAltitude(std::string_view s) {
     for (std::size_t i = s.find("/A="); i != std::string_view::npos; i = s.find("/A=", i + 1)) {
-        if (i + 9 > s.size()) return std::string_view::npos;
+        if (i + 9 > s.size()) return std::nullopt;
         bool digits = true;
-        for (std::size_t k = i + 3; k < i + 9; ++k) digits = digits && isDigit(static_cast<uint8_t>(s[k]));
-        if (digits) return i;
+        for (std::size_t k = i + 3; k < i + 9; ++k) digits = digits && isDigit(s[k]);
+        if (digits) return Span{i, 9};
     }
-    return std::string_view::npos;
+    return std::nullopt;
 }
 
-// First "!", three characters (not line ends), "!": its byte range, or nothing.
-std::optional<std::pair<std::size_t, std::size_t>> findDAO(std::string_view s) {
+// Two bars around two to seven pairs of base-91 digits ("!" to "{"). Text
+// between bars that is not such a run stays in the comment.
+std::optional<Span> findTelemetry(std::string_view s) {
+    std::size_t open = s.find('|');
+    while (open != std::string_view::npos) {
+        const std::size_t close = s.find('|', open + 1);
+        if (close == std::string_view::npos) return std::nullopt;
+        const std::size_t length = close - open - 1;
+        bool valid = length >= 4 && length <= 14 && length % 2 == 0;
+        for (std::size_t k = open + 1; valid && k < close; ++k) valid = s[k] >= '!' && s[k] <= '{';
+        if (valid) return Span{open, close + 1 - open};
+        open = close;
+    }
+    return std::nullopt;
+}
+
+// First "!", three characters on its line, "!".
+std::optional<Span> findDAO(std::string_view s) {
     for (std::size_t i = s.find('!'); i != std::string_view::npos; i = s.find('!', i + 1)) {
         std::size_t k = i + 1;
         bool ok = true;
         for (int n = 0; n < 3 && ok; ++n) {
-            if (k >= s.size() || isLineTerminatorAt(s, k)) {
+            if (k >= s.size() || lineTerminatorLengthAt(s, k) != 0) {
                 ok = false;
             } else {
-                k += sequenceLength(static_cast<uint8_t>(s[k]));
+                k += utf8SequenceLength(static_cast<uint8_t>(s[k]));
             }
         }
-        if (ok && k < s.size() && s[k] == '!') return std::make_pair(i, k + 1 - i);
+        if (ok && k < s.size() && s[k] == '!') return Span{i, k + 1 - i};
     }
     return std::nullopt;
 }
 
 void appendText(Bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
 
-// The first `limit` user-perceived characters of UTF-8 text.
-std::string_view firstCharacters(std::string_view text, std::size_t limit) {
-    // Count code points first: most comments are shorter than the limit.
-    std::size_t codePoints = 0;
-    for (char c : text) codePoints += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
-    if (codePoints <= limit) return text;
+// The comment being taken apart: a view of the received text until the first
+// value is cut out, then a copy of its own.
+class WorkingText {
+public:
+    explicit WorkingText(std::string_view text) : view_(text) {}
 
-    UErrorCode status = U_ZERO_ERROR;
-    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-    std::unique_ptr<icu::BreakIterator> characters(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    std::size_t end = text.size();
-    if (U_SUCCESS(status)) {
-        characters->setText(utext, status);
-        int32_t boundary = characters->first();
-        for (std::size_t n = 0; n < limit && boundary != icu::BreakIterator::DONE; ++n) boundary = characters->next();
-        if (U_SUCCESS(status) && boundary != icu::BreakIterator::DONE) end = static_cast<std::size_t>(boundary);
-    } else {
-        // Without ICU's rules, cut at a code point boundary.
-        std::size_t n = 0;
-        for (end = 0; end < text.size() && n < limit; ++n) end += sequenceLength(static_cast<uint8_t>(text[end]));
-        end = std::min(end, text.size());
+    std::string_view view() const { return view_; }
+    std::string_view at(const Span& span) const { return view_.substr(span.first, span.second); }
+    void cut(const Span& span) {
+        own();
+        text_.erase(span.first, span.second);
+        view_ = text_;
     }
-    characters.reset();
-    utext_close(utext);
-    return text.substr(0, end);
-}
+    void replace(std::string text) {
+        text_ = std::move(text);
+        owned_ = true;
+        view_ = text_;
+    }
+
+private:
+    void own() {
+        if (owned_) return;
+        text_.assign(view_);
+        owned_ = true;
+    }
+
+    std::string_view view_;
+    std::string text_;
+    bool owned_ = false;
+};
 
 }  // namespace
 
-void APRSPacket::decodeDataExtension(BufferCursor& cursor) {
-    // The extension is looked at in place; the cursor moves only past one that is read.
-    const std::string_view text = peekSeven(cursor);
-    if (!(isCourseSpeedShape(text) || isDigitsAndSlashes(text))) return;
-    // Area-object descriptors have the same shape; they stay in the comment
-    // until their module reads them.
-    const bool isWind = dataType == APRSDataType::WEATHER_REPORT ||
-                        (symbol && symbol->type() == Symbol::SymbolType::weather);
-    const bool isArea = !isWind && symbol && symbol->table() == "\\" && symbol->code() == "l";
-    if (isArea) return;
-    if (isWind) {
-        // A weather station's course/speed field is its wind.
-        decodeWind(text);
-        cursor.nextBytesView(7);
-        skipBearing(cursor);
-        return;
-    }
-
-    const std::size_t slash = text.find('/');
-    const bool twoParts = slash != std::string_view::npos && text.find('/', slash + 1) == std::string_view::npos;
-    std::optional<double> courseValue;
-    std::optional<double> knots;
-    if (twoParts) {
-        courseValue = parseFieldValue(text.substr(0, slash));
-        knots = parseFieldValue(text.substr(slash + 1));
-    }
-    if (!courseValue || !knots) return;
-    cursor.nextBytesView(7);
-    course = *courseValue;
-    speed = std::nearbyint(*knots * kMetresPerSecondPerKnot);
-    dataExtensions.push_back(APRSDataExtension::courseAndSpeed(course, speed));
-
-    skipBearing(cursor);
-}
-
-void APRSPacket::skipBearing(BufferCursor& cursor) {
-    // A direction-finding report follows with "/bbb/nrq": bearing and quality.
-    if (cursor.peekNext() != uint8_t('/')) return;
-    cursor.mark();
-    cursor.next();
-    if (isCourseSpeedShape(peekSeven(cursor))) {
-        cursor.nextBytesView(7);
-        cursor.clearMark();
-    } else {
-        cursor.rewind();
-    }
-}
-
 void APRSPacket::decodeComment(std::string_view text) {
-    std::string_view rest = trimWhitespace(text);
-    // Most comments hold neither value: only then is a working copy made.
-    std::string working;
-    if (const std::size_t at = findAltitude(rest); at != std::string::npos) {
-        decodeAltitude(rest.substr(at, 9));
-        working.assign(rest);
-        working.erase(at, 9);
-        rest = working;
+    WorkingText working(trimWhitespace(text));
+
+    if (symbol && *symbol == *Symbol::signpost()) {
+        if (const auto found = findSignpost(working.view())) {
+            dataExtensions.push_back(APRSDataExtension::signpost(std::string(trimToAlphanumerics(working.at(*found)))));
+            working.cut(*found);
+        }
     }
-    if (const auto dao = findDAO(rest)) {
-        decodeDAO(rest.substr(dao->first, dao->second));
-        if (working.empty()) working.assign(rest);
-        working.erase(dao->first, dao->second);
-        rest = working;
+    if (const auto found = findMultilineAreaObject(working.view())) {
+        if (auto areaObject = AreaObject::fromDescriptor(working.at(*found))) {
+            dataExtensions.push_back(APRSDataExtension::area(std::make_shared<AreaObject>(std::move(*areaObject))));
+        }
+        working.cut(*found);
     }
+    if (const auto found = findAltitude(working.view())) {
+        decodeAltitude(working.at(*found));
+        working.cut(*found);
+    }
+    if (const auto found = findTelemetry(working.view())) {
+        decodeCommentTelemetry(working.at(*found));
+        working.cut(*found);
+    }
+    if (const auto found = findDAO(working.view())) {
+        decodeDAO(working.at(*found));
+        working.cut(*found);
+    }
+    if (auto rest = extractCommentFrequency(working.view())) working.replace(std::move(*rest));
+
+    std::string_view rest = working.view();
     if (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
     comment.emplace(trimWhitespace(rest));
 }
 
-int APRSPacket::encodeDataExtension(Bytes& out) {
-    char buffer[16];
-    auto writeCourseSpeed = [&](double courseValue, double speedValue) {
-        double knots = (speedValue > 0 ? speedValue : 0) / kMetresPerSecondPerKnot;
-        if (weather_) {
-            // A weather station sends its wind here, in miles per hour.
-            courseValue = weather_->windDirection.value_or(0);
-            knots = weather_->windSpeed.value_or(0);
+void APRSPacket::decodeCommentTelemetry(std::string_view match) {
+    const std::string_view digits = match.substr(1, match.size() - 2);
+    auto report = std::make_shared<TelemetryReport>(timestamp);
+    const std::size_t pairs = digits.size() / 2;
+    report->channels.reserve(pairs);
+    for (std::size_t pair = 0; pair < pairs && pair < 7; ++pair) {
+        const double value = decodeBase91(digits.substr(pair * 2, 2));
+        if (pair == 0) {
+            report->sequence = std::to_string(static_cast<int>(value));
+        } else if (pair <= 5) {
+            report->setChannelValue(pair - 1, value);
+        } else if (value <= 255) {
+            report->setChannelValue(5, static_cast<uint8_t>(value));
         }
-        std::snprintf(buffer, sizeof buffer, "%03.0f/%03.0f", courseValue, knots);
-        appendText(out, buffer);
-    };
-    if (dataExtensions.empty()) {
-        if (includeCourseSpeed && (speed > 0 || course > 0)) {
-            writeCourseSpeed(course, speed);
-            return 7;
+    }
+    telemetry = std::move(report);
+}
+
+std::optional<std::string> APRSPacket::extractCommentFrequency(std::string_view text) {
+    std::string prefixed;
+    if (objectName) {
+        if (const auto prefix = FrequencyInfoFormatter::firstFrequencyNumber(*objectName)) {
+            prefixed.assign(*prefix).append(text);
+            text = prefixed;
         }
-        return 0;
     }
-    const APRSDataExtension& first = dataExtensions.front();
-    if (const auto* cs = first.as<APRSDataExtension::CourseAndSpeed>()) {
-        writeCourseSpeed(cs->course, cs->speed);
-    } else if (const auto* wind = first.as<APRSDataExtension::WindDirectionAndSpeed>()) {
-        if (includeCourseSpeed) writeCourseSpeed(wind->direction, wind->speed);
-    }
-    return 7;
+    std::string rest;
+    auto info = FrequencyInfoFormatter::extractFrequency(text, rest);
+    if (!info) return std::nullopt;
+    frequency = std::make_shared<FrequencyInfo>(std::move(*info));
+    return rest;
 }
 
 void APRSPacket::encodeComment(Bytes& out, std::size_t limit) const {

@@ -51,13 +51,19 @@ std::size_t blanksBefore(std::string_view s, std::size_t at) {
     return at;
 }
 
-struct Token {
+}  // namespace
+
+struct FrequencyInfoFormatter::Token {
     std::size_t begin = 0;
     std::size_t end = 0;
     std::string_view number;                 // group 1 (squelch: group 3)
     std::optional<std::string_view> second;  // group 2 when it took part
     std::string_view kind;                   // squelch: group 1
 };
+
+namespace {
+
+using Token = FrequencyInfoFormatter::Token;
 
 std::optional<Token> findFrequencyToken(std::string_view s, std::size_t from) {
     std::size_t i = from;
@@ -105,7 +111,8 @@ std::optional<Token> findOffsetToken(std::string_view s) {
         token.begin = blanksBefore(s, i);
         token.number = s.substr(i, numberEnd - i);
         std::size_t at = skipSpaces(s, numberEnd);
-        for (std::string_view unit : {"mhz", "khz", "hz"}) {
+        static constexpr std::string_view kUnits[] = {"mhz", "khz", "hz"};
+        for (std::string_view unit : kUnits) {
             if (hasWordAt(s, at, unit)) {
                 token.second = s.substr(at, unit.size());
                 at += unit.size();
@@ -132,9 +139,12 @@ std::optional<Token> findStandardOffsetToken(std::string_view s) {
 }
 
 std::optional<Token> findSquelchToken(std::string_view s) {
+    // Alternatives in the pattern's order: "C" is tried before "CTCSS".
+    static constexpr std::string_view kKinds[] = {"t", "d", "c", "pl", "ctcss"};
     for (std::size_t j = 0; j < s.size(); ++j) {
-        // Alternatives in the pattern's order: "C" is tried before "CTCSS".
-        for (std::string_view kind : {"t", "d", "c", "pl", "ctcss"}) {
+        const char first = lower(s[j]);
+        if (first != 't' && first != 'd' && first != 'c' && first != 'p') continue;
+        for (std::string_view kind : kKinds) {
             if (!hasWordAt(s, j, kind)) continue;
             std::size_t at = j + kind.size();
             if (at < s.size() && s[at] == ':') ++at;
@@ -300,10 +310,23 @@ std::optional<std::string_view> FrequencyInfoFormatter::firstFrequencyNumber(std
 std::optional<FrequencyInfo> FrequencyInfoFormatter::extractFrequency(std::string& text) {
     const auto frequencyToken = findFrequencyToken(text, 0);
     if (!frequencyToken || findFrequencyToken(text, frequencyToken->end)) return std::nullopt;
-    const auto megahertzValue = parseDecimalNumber(frequencyToken->number);
+    return readAnnouncement(text, *frequencyToken);
+}
+
+std::optional<FrequencyInfo> FrequencyInfoFormatter::extractFrequency(std::string_view text, std::string& rest) {
+    const auto frequencyToken = findFrequencyToken(text, 0);
+    if (!frequencyToken || findFrequencyToken(text, frequencyToken->end)) return std::nullopt;
+    std::string working(text);
+    auto info = readAnnouncement(working, *frequencyToken);
+    if (info) rest = std::move(working);
+    return info;
+}
+
+std::optional<FrequencyInfo> FrequencyInfoFormatter::readAnnouncement(std::string& text, const Token& frequencyToken) {
+    const auto megahertzValue = parseDecimalNumber(frequencyToken.number);
     std::optional<int64_t> baud;
-    if (frequencyToken->second) baud = parseWholeNumber(*frequencyToken->second);
-    removeToken(text, *frequencyToken);
+    if (frequencyToken.second) baud = parseWholeNumber(*frequencyToken.second);
+    removeToken(text, frequencyToken);
     if (!megahertzValue) return std::nullopt;
 
     FrequencyInfo info(megahertz(*megahertzValue), std::nullopt, std::nullopt, hertz(0), false, false, std::nullopt,

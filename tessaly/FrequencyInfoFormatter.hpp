@@ -50,6 +50,9 @@ public:
     // are removed; without one the text is unchanged, except that a frequency
     // token whose number does not convert is already removed.
     static std::optional<FrequencyInfo> extractFrequency(std::string& text);
+    // The same, leaving `text` as it is: on a result, what is left of the
+    // text goes to `rest` (untouched otherwise).
+    static std::optional<FrequencyInfo> extractFrequency(std::string_view text, std::string& rest);
     // The same on a copy of the text.
     static std::optional<FrequencyInfo> frequency(std::string_view text);
     // The frequency number (without rate or unit) of the first frequency
@@ -66,7 +69,12 @@ public:
     // The instance FrequencyInfo writes its description with (short style).
     static const FrequencyInfoFormatter& shared();
 
+    // A token found in the text: its byte range and captured parts.
+    struct Token;
+
 private:
+    static std::optional<FrequencyInfo> readAnnouncement(std::string& text, const Token& frequencyToken);
+
     std::string frequencyText(const FrequencyInfo& info) const;
     std::string squelchText(const FrequencyInfo& info) const;
     std::string offsetText(const FrequencyInfo& info) const;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 
 namespace tessaly {
@@ -39,6 +40,25 @@ std::optional<double> parseDecimalNumber(std::string_view text) {
         }
     }
     if (!digit) return std::nullopt;
+    // Up to 15 digits fit a double exactly, and so does a power of ten up to
+    // 10^22: one division then rounds correctly, as from_chars would.
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (body.size() - (point ? 1 : 0) <= 15) {
+        uint64_t digits = 0;
+        std::size_t fractionDigits = 0;
+        bool afterPoint = false;
+        for (char c : body) {
+            if (c == '.') {
+                afterPoint = true;
+            } else {
+                digits = digits * 10 + static_cast<uint64_t>(c - '0');
+                fractionDigits += afterPoint;
+            }
+        }
+        const double value = static_cast<double>(digits) / kPowersOfTen[fractionDigits];
+        return text.front() == '-' ? -value : value;
+    }
     return readDouble(text, std::chars_format::fixed);
 }
 

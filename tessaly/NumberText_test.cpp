@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -86,6 +87,31 @@ TEST(NumberText, IgnoresTheProcessLocale) {
                                       tessaly::kilohertz(600), false, false, tessaly::miles(2.5), std::nullopt);
     EXPECT_EQ(info.description(), "147.105MHz +060 R02m");
     EXPECT_EQ(tessaly::FrequencyInfo::fromDescriptor("146.520 +0.6MHz").offset, tessaly::megahertz(0.6));
+}
+
+}  // namespace
+
+namespace {
+
+// The short-number path must round exactly as the general reader does.
+TEST(NumberText, ShortDecimalsRoundLikeTheGeneralReader) {
+    uint32_t state = 7;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const int digits = 1 + static_cast<int>(state % 15);
+        std::string text;
+        for (int d = 0; d < digits; ++d) {
+            state = state * 1664525u + 1013904223u;
+            text += static_cast<char>('0' + (state >> 16) % 10);
+        }
+        const auto point = static_cast<std::size_t>((state >> 8) % (text.size() + 1));
+        text.insert(point, ".");
+        SCOPED_TRACE(text);
+        EXPECT_EQ(tessaly::parseDecimalNumber(text), std::strtod(text.c_str(), nullptr));
+        EXPECT_EQ(tessaly::parseDecimalNumber("-" + text), -std::strtod(text.c_str(), nullptr));
+    }
+    EXPECT_EQ(tessaly::parseDecimalNumber("9007199254740993"), 9007199254740992.0);  // 16 digits: general path
+    EXPECT_EQ(tessaly::parseDecimalNumber("0.1"), 0.1);
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 //   | identifier | type fields (position, object, item, ...) | extension (7) | comment |
 //
 // Identifiers without a decoder are read as status text, identifier included.
-// Types whose codecs live in modules not yet part of the codec (telemetry) are
-// read the same way until those modules take them over.
 
 #include <algorithm>
 
@@ -82,6 +80,9 @@ void APRSPacket::decodePayload(BufferCursor& cursor) {
         }
         case APRSDataType::MAIDENHEAD_BEACON:
             decodeMaidenheadBeacon(cursor);
+            break;
+        case APRSDataType::TELEMETRY:
+            decodeTelemetry(cursor);
             break;
         case APRSDataType::THIRD_PARTY_TRAFFIC:
             decodeThirdParty(cursor);
@@ -195,6 +196,9 @@ void APRSPacket::encodePayload(Bytes& out) {
             return;
         case APRSDataType::THIRD_PARTY_TRAFFIC:
             encodeThirdParty(out);
+            return;
+        case APRSDataType::TELEMETRY:
+            encodeTelemetry(out);
             return;
         case APRSDataType::MESSAGE:
             encodeMessage(out);

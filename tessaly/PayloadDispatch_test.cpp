@@ -60,11 +60,10 @@ TEST(PayloadDispatch, UnclaimedPayloadsBecomeStatusText) {
     }
 }
 
-// Types whose decoders belong to modules that are not part of the codec yet
-// keep their whole payload as status text.
+// A raw NMEA sentence with no sentence parser to read it keeps its whole
+// payload as status text.
 TEST(PayloadDispatch, TypesWithoutDecoderYetKeepTheirText) {
-    for (std::string payload : {"T#005,199,000,255,073,123,01101001",
-                                "$GPRMC,063909,A,3349.4302,N,11700.3721,W,43.022,89.3,291099,13.6,E*52"}) {
+    for (std::string payload : {"$GPRMC,063909,A,3349.4302,N,11700.3721,W,43.022,89.3,291099,13.6,E*52"}) {
         SCOPED_TRACE(payload);
         auto packet = decodePayload(payload);
         EXPECT_EQ(packet->dataType, APRSDataType::STATUS);

@@ -4,6 +4,7 @@
 // ISO 8859-1 (each byte the character of the same code). Everything is
 // written as UTF-8.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -22,6 +23,16 @@ std::string latin1ToUTF8(std::span<const uint8_t> bytes);
 
 // The bytes as UTF-8 text when valid, otherwise read as ISO 8859-1.
 std::string textFromUTF8OrLatin1(std::span<const uint8_t> bytes);
+
+// Byte length of the UTF-8 sequence that `lead` starts (1 for a byte that
+// starts none).
+constexpr std::size_t utf8SequenceLength(uint8_t lead) {
+    if (lead < 0x80) return 1;
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    if ((lead & 0xF8) == 0xF0) return 4;
+    return 1;
+}
 
 // Appends the UTF-8 form of one code point (U+0000 to U+10FFFF).
 void appendUTF8(std::string& out, char32_t codePoint);
