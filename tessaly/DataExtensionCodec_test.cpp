@@ -10,6 +10,7 @@
 #include "tessaly/APRSPacket.hpp"
 #include "tessaly/Measurement.hpp"
 #include "tessaly/Symbol.hpp"
+#include "tessaly/WeatherReport.hpp"
 #include "tessaly/model/AreaObject.hpp"
 #include "tests/support/PacketPayloads.hpp"
 
@@ -57,8 +58,6 @@ TEST(DataExtensionCodec, DecodesEachExtension) {
         {std::string(kCar) + "RNGabcd", {}, {}, {}, "RNGabcd"},
         {std::string(kCar) + "RNG+inf", {}, {}, {}, "RNG+inf"},
         {"!4903.50N\\07201.75W\\DFS2360Fox", {APRSDataExtension::dfs(2, 80 * kMetresPerFoot, 6, 0)}, {}, {}, "Fox"},
-        // Wind waits for the weather report it belongs to.
-        {"!4903.50N/07201.75W_220/004g005t077", {}, {}, {}, "220/004g005t077"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.payload);
@@ -71,6 +70,13 @@ TEST(DataExtensionCodec, DecodesEachExtension) {
         EXPECT_EQ(packet->directivity, row.directivity);
         EXPECT_EQ(packet->comment, row.comment);
     }
+    // A weather station's course/speed field is its wind.
+    const auto weather = decodePayload("!4903.50N/07201.75W_220/004g005t077");
+    ASSERT_TRUE(weather->weather());
+    EXPECT_EQ(weather->weather()->windDirection, 220);
+    EXPECT_EQ(weather->course, 0);
+    EXPECT_FALSE(weather->comment);
+
     // The worked figure: PHG5132 reaches about 7.95 miles.
     EXPECT_NEAR(*decodePayload("!4903.50N/07201.75W#PHG5132")->range, 12794, 5);
 }
