@@ -10,6 +10,7 @@
 
 #include "tessaly/APRSPacket.hpp"
 #include "tessaly/Symbol.hpp"
+#include "tests/support/CommaLocale.hpp"
 #include "tests/support/PacketExpectations.hpp"
 
 namespace {
@@ -110,6 +111,42 @@ TEST(PacketRoundTrip, PayloadFreezesAtItsFirstRead) {
     frozen->latitude = 50.25;
     EXPECT_EQ(frozen->toBytes(PacketFormat::TNC2), frozenBytes);
     EXPECT_EQ(frozen->payload(), payload);
+}
+
+// The program runs under the user's locale; a decimal comma there must change
+// neither what is read from the air nor a byte of what is written to it.
+TEST(PacketRoundTrip, AirTextIgnoresTheProcessLocale) {
+    const std::vector<std::string> lines = {
+        "N0CALL-9>APRS:!4903.50N/07201.75W#PHG5132/A=001234 146.940MHz T088 -060 R25m Club",
+        "N0CALL-9>APRS:=/5L!!<*e7>7P[Compressed mobile",
+        "N0CALL>APRS:!4903.50N/07201.75W_220/004g005t-05r001p002P003h50b09900",
+        "N0CALL>APRS:T#005,12.5,0.25,199,3,4,10101010",
+        "N0CALL-9>SSSPPP-2,WIDE2-2:`(+\x1cn\"O>/>Hello",
+        "N0CALL>APRS::N1CALL   :Hi there{AB}CD",
+        "N0CALL>APRS:;LEADER   *092345z4903.50N/07201.75W>088/036 146.52 T100",
+    };
+    struct Reading {
+        std::shared_ptr<APRSPacket> packet;
+        std::string written;
+    };
+    auto readAndWrite = [](const std::string& line) {
+        Reading reading{APRSPacket::fromTNC2(line), {}};
+        reading.written = asLocal(APRSPacket::fromTNC2(line))->tnc2format();
+        return reading;
+    };
+    std::vector<Reading> inCLocale;
+    for (const auto& line : lines) inCLocale.push_back(readAndWrite(line));
+
+    orvia::testing::CommaLocale comma;
+    if (!comma.available()) GTEST_SKIP() << "localedef could not build a decimal-comma locale";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        const Reading reading = readAndWrite(lines[i]);
+        ASSERT_FALSE(inCLocale[i].written.empty());
+        EXPECT_EQ(reading.written, inCLocale[i].written);
+        orvia::testing::expectSamePacketFields(*reading.packet, *inCLocale[i].packet);
+        EXPECT_EQ(reading.packet->description(), inCLocale[i].packet->description());
+    }
 }
 
 }  // namespace

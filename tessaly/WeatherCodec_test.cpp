@@ -108,20 +108,43 @@ TEST(WeatherDecoding, PositionlessFields) {
     }
 }
 
-// The signature names the device only when the destination call did not.
+// The signature names the device only when the destination call did not;
+// an unknown signature stays in the comment.
 TEST(WeatherDecoding, SignatureNamesTheStation) {
-    const auto payload = tessaly::bytesOf("_10090556c220s004g005t077wRSW");
-    auto unknownTocall = APRSPacket::decode(std::nullopt, tessaly::Callsign("N0CALL"), std::nullopt,
-                                            tessaly::Callsign("BEACON"), {}, payload, std::nullopt);
-    ASSERT_TRUE(unknownTocall->device);
-    EXPECT_EQ(unknownTocall->device->deviceClass, tessaly::Device::DeviceClass::wx);
-    EXPECT_FALSE(unknownTocall->comment);
-
-    auto knownTocall = APRSPacket::decode(std::nullopt, tessaly::Callsign("N0CALL"), std::nullopt,
-                                          tessaly::Callsign("APX219"), {}, payload, std::nullopt);
-    ASSERT_TRUE(knownTocall->device);
-    EXPECT_EQ(knownTocall->device->model, "Xastir");
-    EXPECT_EQ(knownTocall->comment, "wRSW");
+    using tessaly::Device;
+    struct Row {
+        const char* tocall;
+        const char* payload;
+        std::optional<std::string> vendor;
+        std::optional<std::string> model;
+        std::optional<Device::DeviceClass> deviceClass;
+        std::optional<std::string> comment;
+    };
+    const Row rows[] = {
+        {"BEACON", "_10090556c220s004g005t077wRSW", "Radio Shack", "Radio Shack weather station",
+         Device::DeviceClass::wx, std::nullopt},
+        {"BEACON", "_10090556t077xweewx-4.10.2", "WeeWX", "4.10.2", Device::DeviceClass::software, std::nullopt},
+        {"BEACON", "_10090556t077X", "X-APRS", "X-APRS (Linux)", Device::DeviceClass::software, std::nullopt},
+        {"BEACON", "_10090556P001t077P", "pocketAPRS", "pocketAPRS", Device::DeviceClass::app, std::nullopt},
+        {"BEACON", "!4903.50N/07201.75W_220/004g005t077xU2k", "Peet Bros", "Ultimeter 2000", Device::DeviceClass::wx,
+         std::nullopt},
+        {"BEACON", "_10090556t077xrsw", std::nullopt, std::nullopt, std::nullopt, "xrsw"},
+        {"APX219", "_10090556c220s004g005t077wRSW", "Open Source", "Xastir", Device::DeviceClass::software, "wRSW"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.tocall) + " " + row.payload);
+        const auto packet = APRSPacket::decode(std::nullopt, tessaly::Callsign("N0CALL"), std::nullopt,
+                                               tessaly::Callsign(row.tocall), {}, tessaly::bytesOf(row.payload),
+                                               std::nullopt);
+        ASSERT_TRUE(packet->weather());
+        ASSERT_EQ(packet->device != nullptr, row.model.has_value());
+        if (packet->device) {
+            EXPECT_EQ(packet->device->vendor, row.vendor);
+            EXPECT_EQ(packet->device->model, row.model);
+            EXPECT_EQ(packet->device->deviceClass, row.deviceClass);
+        }
+        EXPECT_EQ(packet->comment, row.comment);
+    }
 }
 
 TEST(WeatherDecoding, PositionedFieldsAfterAWeatherSymbol) {
