@@ -34,6 +34,7 @@
 
 namespace tessaly {
 
+class APRSEntity;
 class APRSMessage;
 class BufferCursor;
 class Device;
@@ -71,6 +72,11 @@ public:
     static std::shared_ptr<APRSPacket> make(Callsign source);
     // A THIRD_PARTY_TRAFFIC packet carrying `thirdParty`.
     static std::shared_ptr<APRSPacket> make(Callsign source, std::shared_ptr<APRSPacket> thirdParty);
+    // The packet that sends an entity (PacketFromEntity.cpp): an item or
+    // object packet for those kinds, else a timestamped position report, with
+    // the weather fields when the station carries weather. From the local
+    // station to the software's destination call, without a path.
+    static std::shared_ptr<APRSPacket> make(const APRSEntity& entity);
 
     // The designated decoder: header values given, payload = rawData cut to
     // payloadRange (all of rawData when absent). Throws the payload decoders'

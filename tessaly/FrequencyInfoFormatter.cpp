@@ -456,11 +456,11 @@ std::string FrequencyInfoFormatter::offsetText(const FrequencyInfo& info) const 
 std::string FrequencyInfoFormatter::rangeText(const FrequencyInfo& info) const {
     if (!info.range) return {};
     std::string text = " R";
-    if (info.range->unit == LengthUnit::kilometres) {
+    if (info.range->unit == DistanceUnit::kilometres) {
         appendFixedText(text, info.range->value, 0, 2);
         text += 'k';
     } else {
-        appendFixedText(text, info.range->valueIn(LengthUnit::miles), 0, 2);
+        appendFixedText(text, info.range->valueIn(DistanceUnit::miles), 0, 2);
         text += 'm';
     }
     return text;

@@ -16,7 +16,7 @@ inline constexpr double kMetresPerFoot = 0.3048;
 inline constexpr double kMetresPerSecondPerMilePerHour = 0.44704;
 
 enum class FrequencyUnit : uint8_t { hertz, kilohertz, megahertz };
-enum class LengthUnit : uint8_t { metres, kilometres, miles, feet };
+enum class DistanceUnit : uint8_t { metres, kilometres, miles, feet };
 
 // Base units per unit.
 constexpr double baseUnitsPer(FrequencyUnit unit) {
@@ -27,12 +27,12 @@ constexpr double baseUnitsPer(FrequencyUnit unit) {
     }
     return 1;
 }
-constexpr double baseUnitsPer(LengthUnit unit) {
+constexpr double baseUnitsPer(DistanceUnit unit) {
     switch (unit) {
-        case LengthUnit::kilometres: return 1000;
-        case LengthUnit::miles: return kMetresPerMile;
-        case LengthUnit::feet: return kMetresPerFoot;
-        case LengthUnit::metres: break;
+        case DistanceUnit::kilometres: return 1000;
+        case DistanceUnit::miles: return kMetresPerMile;
+        case DistanceUnit::feet: return kMetresPerFoot;
+        case DistanceUnit::metres: break;
     }
     return 1;
 }
@@ -45,12 +45,12 @@ constexpr std::string_view symbol(FrequencyUnit unit) {
     }
     return "Hz";
 }
-constexpr std::string_view symbol(LengthUnit unit) {
+constexpr std::string_view symbol(DistanceUnit unit) {
     switch (unit) {
-        case LengthUnit::kilometres: return "km";
-        case LengthUnit::miles: return "mi";
-        case LengthUnit::feet: return "ft";
-        case LengthUnit::metres: break;
+        case DistanceUnit::kilometres: return "km";
+        case DistanceUnit::miles: return "mi";
+        case DistanceUnit::feet: return "ft";
+        case DistanceUnit::metres: break;
     }
     return "m";
 }
@@ -75,12 +75,12 @@ struct Measurement {
 };
 
 using Frequency = Measurement<FrequencyUnit>;
-using Length = Measurement<LengthUnit>;
+using Length = Measurement<DistanceUnit>;
 
 constexpr Frequency hertz(double value) { return {value, FrequencyUnit::hertz}; }
 constexpr Frequency kilohertz(double value) { return {value, FrequencyUnit::kilohertz}; }
 constexpr Frequency megahertz(double value) { return {value, FrequencyUnit::megahertz}; }
-constexpr Length kilometres(double value) { return {value, LengthUnit::kilometres}; }
-constexpr Length miles(double value) { return {value, LengthUnit::miles}; }
+constexpr Length kilometres(double value) { return {value, DistanceUnit::kilometres}; }
+constexpr Length miles(double value) { return {value, DistanceUnit::miles}; }
 
 }  // namespace tessaly

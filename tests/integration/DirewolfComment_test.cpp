@@ -70,7 +70,7 @@ void expectSameFrequency(const APRSPacket& ours, const std::string& theirs) {
 
     if (const auto range = find(theirs, R"(range=(\d+\.\d))")) {
         ASSERT_TRUE(info.range);
-        EXPECT_NEAR(info.range->valueIn(tessaly::LengthUnit::miles), std::stod((*range)[1]), 0.05);
+        EXPECT_NEAR(info.range->valueIn(tessaly::DistanceUnit::miles), std::stod((*range)[1]), 0.05);
     }
 }
 
