@@ -14,6 +14,7 @@
 #include "tessaly/model/AreaObject.hpp"
 #include "tessaly/model/Station.hpp"
 #include "tests/support/PacketPayloads.hpp"
+#include "tests/support/EntityOfPacket.hpp"
 #include "tests/support/ScopedConfig.hpp"
 
 namespace {
@@ -52,12 +53,7 @@ protected:
     }
 };
 
-// The kind the entity service makes of a packet: items, objects, else stations.
-std::shared_ptr<APRSEntity> entityOf(const APRSPacket& packet) {
-    if (packet.dataType == APRSDataType::ITEM) return std::make_shared<APRSItem>(Uuid::generate(), packet);
-    if (packet.dataType == APRSDataType::OBJECT) return std::make_shared<APRSObject>(Uuid::generate(), packet);
-    return std::make_shared<Station>(Uuid::generate(), packet);
-}
+using orvia::testing::entityOf;
 
 TEST_F(PacketFromEntityTest, KindAndContentChooseTheDataType) {
     struct Row {

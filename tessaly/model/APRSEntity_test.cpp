@@ -20,6 +20,7 @@
 #include "tessaly/model/APRSItem.hpp"
 #include "tessaly/model/AreaObject.hpp"
 #include "tessaly/model/Station.hpp"
+#include "tests/support/EntityOfPacket.hpp"
 #include "tests/support/ScopedConfig.hpp"
 
 namespace {
@@ -37,13 +38,7 @@ protected:
     }
 };
 
-// The kind the entity service makes of a packet: items, objects, else stations.
-std::shared_ptr<APRSEntity> entityOf(const APRSPacket& packet) {
-    const Uuid id = Uuid::generate();
-    if (packet.dataType == APRSDataType::ITEM) return std::make_shared<APRSItem>(id, packet);
-    if (packet.dataType == APRSDataType::OBJECT) return std::make_shared<APRSObject>(id, packet);
-    return std::make_shared<Station>(id, packet);
-}
+using orvia::testing::entityOf;
 
 // ------------------------------------------------------------------ from a packet
 
