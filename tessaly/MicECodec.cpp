@@ -253,7 +253,10 @@ int APRSPacket::encodeMicEAltitude(Bytes& out) const {
 }
 
 void APRSPacket::encodeMicE(Bytes& out) {
-    const auto lon = degreesMinutesHundredths(longitude);
+    auto lon = degreesMinutesHundredths(longitude);
+    // No degree byte means 180: the one it would take reads back as 100, so
+    // the date line goes out as the nearest longitude Mic-E can carry.
+    if (std::fabs(longitude) >= 180) lon = {179, 59, 99};
     const int64_t degrees = lon.degrees < 0 ? -lon.degrees : lon.degrees;
     int64_t degreesByte = 0;
     if (degrees < 10) {

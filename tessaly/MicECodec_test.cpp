@@ -111,8 +111,10 @@ TEST(MicECodec, EncodesTheSouthEastVector) {
 // quarter of the globe its own hemisphere digits.
 TEST(MicECodec, PositionsSurviveTheRoundTrip) {
     const std::vector<double> longitudes = {0, 0.01, 5.5, -9.99, 10, 45.25, -99.99, 100, -105.5, 109.99,
-                                            110, -112.25, 179.99};
-    const std::vector<double> latitudes = {0, 33.5, -12.75, 89.99, -45.1234};
+                                            110, -112.25, 179.99, 180, -180};
+    const std::vector<double> latitudes = {0, 33.5, -12.75, 89.99, -45.1234, 90, -90};
+    // The date line cannot be written; it goes out as the nearest longitude that can.
+    const double largestLongitude = 179 + 59.99 / 60;
     for (double latitude : latitudes) {
         for (double longitude : longitudes) {
             SCOPED_TRACE(std::to_string(latitude) + " " + std::to_string(longitude));
@@ -123,7 +125,8 @@ TEST(MicECodec, PositionsSurviveTheRoundTrip) {
                 return std::copysign(std::floor(std::fabs(degrees) * 6000 + 1e-6) / 6000, degrees);
             };
             EXPECT_NEAR(decoded->latitude, hundredths(latitude), 1e-9);
-            EXPECT_NEAR(decoded->longitude, hundredths(longitude), 1e-9);
+            EXPECT_NEAR(decoded->longitude, std::clamp(hundredths(longitude), -largestLongitude, largestLongitude),
+                        1e-9);
             EXPECT_EQ(decoded->micEStatus, MicEStatus::IN_SERVICE);
         }
     }
