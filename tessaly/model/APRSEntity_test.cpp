@@ -120,6 +120,39 @@ TEST_F(APRSEntityTest, PacketFieldsWithoutAValueFallBack) {
     EXPECT_FALSE(ranged.dataExtension());
 }
 
+// The entity service builds an entity from each packet under the id of the
+// stored one and saves it when it changed.
+TEST_F(APRSEntityTest, LaterPacketsOfOneSourceChangeTheEntityOnlyWhenTheyDiffer) {
+    const std::string first = "DL1ABC>APRS,WIDE2-2:=5007.45N/00841.12E-Club station";
+    const auto stored = entityOf(*APRSPacket::fromTNC2(first));
+    struct Row {
+        const char* label;
+        std::string line;
+        bool changed;
+    };
+    const std::vector<Row> rows = {
+        {"the same report over another path", "DL1ABC>APRS,WIDE1-1:=5007.45N/00841.12E-Club station", false},
+        {"moved", "DL1ABC>APRS,WIDE2-2:=5007.46N/00841.12E-Club station", true},
+        {"new comment", "DL1ABC>APRS,WIDE2-2:=5007.45N/00841.12E-Club net tonight", true},
+        {"no messaging", "DL1ABC>APRS,WIDE2-2:!5007.45N/00841.12E-Club station", true},
+        {"other symbol", "DL1ABC>APRS,WIDE2-2:=5007.45N/00841.12E>Club station", true},
+        {"status only", "DL1ABC>APRS:>Club station", true},
+        {"weather, a new report each time", "DL1ABC>APRS:=5007.45N/00841.12E_000/000g000t050", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const auto next = entityOf(*APRSPacket::fromTNC2(row.line));
+        next->setId(stored->id());
+        EXPECT_TRUE(next->dirty()) << "a new entity is always to be saved";
+        EXPECT_EQ(next->isChanged(*stored), row.changed);
+        EXPECT_TRUE(*next == *stored);
+    }
+    const auto weather = entityOf(*APRSPacket::fromTNC2(rows.back().line));
+    const auto again = entityOf(*APRSPacket::fromTNC2(rows.back().line));
+    again->setId(weather->id());
+    EXPECT_TRUE(again->isChanged(*weather)) << "weather reports compare as objects";
+}
+
 TEST_F(APRSEntityTest, MineComparesCallAndSsidWithMissingSsidAsZero) {
     struct Row {
         const char* local;
