@@ -17,6 +17,14 @@
 
 namespace tessaly {
 
+// The text form of a digipeater path: the call signs' text forms joined by
+// ","; empty for an empty path.
+std::string joinedPath(const std::vector<Callsign>& path);
+// The path of such a text, split at ","; empty pieces are skipped (they would
+// put an empty address into every frame sent with the path), and a piece
+// holding a control character throws ParsingError.
+std::vector<Callsign> pathFromJoined(std::string_view joined);
+
 class AX25PathPreset {
 public:
     AX25PathPreset(std::string name, std::vector<Callsign> digipeaterPath)
@@ -27,7 +35,7 @@ public:
     std::vector<Callsign> path;
 
     // The call signs' text forms joined by ","; empty for an empty path.
-    std::string joined() const;
+    std::string joined() const { return joinedPath(path); }
 
     // Reads "name" and "path"; a missing key or a value that is not a text
     // throws nlohmann::json::exception. The path text is split at ","; empty
