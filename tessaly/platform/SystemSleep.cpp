@@ -51,24 +51,20 @@ std::size_t SleepWakeMonitor::listenerCount() const {
                                      [](const auto& weak) { return !weak.expired(); }));
 }
 
-void SleepWakeMonitor::announceSleep() {
+void SleepWakeMonitor::announce(void (SleepWakeListener::*event)(), std::string_view failure) {
     for (const auto& listener : liveListeners()) {
         try {
-            listener->systemWillSleep();
+            ((*listener).*event)();
         } catch (const std::exception& error) {
-            TLOG_ERROR("Failed to prepare for sleep: {}", error.what());
+            TLOG_ERROR("{}: {}", failure, error.what());
         }
     }
 }
 
-void SleepWakeMonitor::announceWake() {
-    for (const auto& listener : liveListeners()) {
-        try {
-            listener->systemDidWake();
-        } catch (const std::exception& error) {
-            TLOG_ERROR("Failed to resume after wake: {}", error.what());
-        }
-    }
+void SleepWakeMonitor::announceSleep() {
+    announce(&SleepWakeListener::systemWillSleep, "Failed to prepare for sleep");
 }
+
+void SleepWakeMonitor::announceWake() { announce(&SleepWakeListener::systemDidWake, "Failed to resume after wake"); }
 
 }  // namespace tessaly

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace tessaly {
@@ -51,6 +52,7 @@ public:
 
 private:
     std::vector<std::shared_ptr<SleepWakeListener>> liveListeners();
+    void announce(void (SleepWakeListener::*event)(), std::string_view failure);
 
     mutable std::mutex mutex_;
     std::vector<std::weak_ptr<SleepWakeListener>> listeners_;

@@ -174,15 +174,7 @@ void APRSConnection::applyDigipeaterPath(APRSPacket& packet) const {
 // ---- Switches -----------------------------------------------------------------------
 
 void APRSConnection::onTransmitChanged(bool enabled) {
-    try {
-        if (enabled) {
-            enableTransmitting();
-        } else {
-            disableTransmitting();
-        }
-    } catch (const std::exception& error) {
-        TLOG_ERROR("{}", error.what());
-    }
+    switchSide(enabled, &APRSConnection::enableTransmitting, &APRSConnection::disableTransmitting);
     auto& center = NotificationCenter::defaultCenter();
     if (auto self = sharedSelf<APRSConnection>()) {
         center.post(events::connectionTXChanged, self, {{events::keys::connection, self}});
@@ -192,12 +184,12 @@ void APRSConnection::onTransmitChanged(bool enabled) {
 }
 
 void APRSConnection::onReceiveChanged(bool enabled) {
+    switchSide(enabled, &APRSConnection::enableReceiving, &APRSConnection::disableReceiving);
+}
+
+void APRSConnection::switchSide(bool enabled, void (APRSConnection::*enable)(), void (APRSConnection::*disable)()) {
     try {
-        if (enabled) {
-            enableReceiving();
-        } else {
-            disableReceiving();
-        }
+        (this->*(enabled ? enable : disable))();
     } catch (const std::exception& error) {
         TLOG_ERROR("{}", error.what());
     }

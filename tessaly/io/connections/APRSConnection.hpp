@@ -140,6 +140,8 @@ protected:
 
 private:
     void observeTransmitEnabled();
+    // Calls `enable` or `disable`; a failure is logged, not thrown.
+    void switchSide(bool enabled, void (APRSConnection::*enable)(), void (APRSConnection::*disable)());
 
     std::weak_ptr<APRSManager> aprsManager_;
     std::atomic<PacketFormat> packetFormat_{PacketFormat::AX25};

@@ -133,6 +133,10 @@ void Connection::start() {
     const Status current = status();
     if (current == Status::starting || current == Status::started) return;
     resumeOnWake_ = false;
+    openChannel();
+}
+
+void Connection::openChannel() {
     setStatus(Status::starting);
     try {
         initChannel();
@@ -153,14 +157,7 @@ void Connection::restart() {
             TLOG_WARNING("{}: closing the channel before restarting failed: {}", name.get(), currentErrorText());
         }
     }
-    setStatus(Status::starting);
-    try {
-        initChannel();
-    } catch (...) {
-        fail(currentErrorText());
-        throw;
-    }
-    setStatus(Status::started);
+    openChannel();
 }
 
 void Connection::stop(bool async) {

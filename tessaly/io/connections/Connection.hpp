@@ -185,6 +185,8 @@ protected:
     }
 
 private:
+    // starting, initChannel(), started; a failure ends in error and is rethrown.
+    void openChannel();
     // Sets error and then the message, on the calling thread.
     void fail(const std::string& description);
     void observeOwnProperties();
