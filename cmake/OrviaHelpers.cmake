@@ -12,15 +12,30 @@ function(orvia_collect_tests out dir)
 endfunction()
 
 # One test program per component, linked against the real library target.
+# A unit test program runs in SHARDS processes (GoogleTest sharding), which
+# keeps ctest parallel without paying a process start for every case; with
+# PER_CASE every case is its own ctest entry (slow tests against real peers).
 function(orvia_add_test_program name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "PER_CASE" "SHARDS" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT ARG_SOURCES)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ORVIA_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set(environment "ORVIA_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(ARG_PER_CASE)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${environment}")
+    return()
+  endif()
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}.shard${shard} COMMAND ${name})
+    set_tests_properties(${name}.shard${shard} PROPERTIES ENVIRONMENT
+      "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()
 
 # Copies a folder of resources into the shared resource folder of the build tree.
