@@ -1,11 +1,14 @@
-// Decoding speed of the packet codec on a realistic mix of APRS-IS traffic:
+// Decoding speed of the packet codec on a realistic mix of APRS-IS traffic,
+// every data type in roughly the proportions a full feed carries: mostly
 // plain and compressed positions (with course/speed, PHG, RNG and DFS,
-// altitude, timestamps, voice frequencies, comment telemetry), objects,
-// items, relayed packets, telemetry reports and status texts, with the paths
-// and comments real stations send, and one line in six a Mic-E report
-// (position in the destination, altitude, telemetry and device suffixes in
-// the text). The corpus comes from a seeded generator, so
-// every run decodes the same lines.
+// altitude, timestamps, voice frequencies, comment telemetry) and, one line in
+// six, Mic-E reports (position in the destination, altitude, telemetry and
+// device suffixes in the text); then weather stations (positioned,
+// positionless, Peet Bros and Ultimeter records), objects, items, relayed
+// packets, messages with acks, rejects and bulletins, status texts, telemetry
+// reports, queries, capabilities, raw NMEA sentences, user-defined data and
+// Maidenhead beacons, with the paths and comments real stations send. The
+// corpus comes from a seeded generator, so every run decodes the same lines.
 //
 // Prints, per form (TNC2 lines and AX.25 frames), lines per second and
 // nanoseconds per line on one core.
@@ -209,37 +212,130 @@ private:
         return name;
     }
 
-    std::string payload() {
-        switch (below(20)) {
-            case 0: case 1: case 2: case 3: case 4:
-                return cat({"!", position()});
-            case 5: case 6: case 7:
-                return cat({"=", position()});
-            case 8: case 9:
-                return cat({"@", timestamp(), position()});
-            case 10: case 11: case 12: {
-                const std::string symbol = symbolPair();
-                return cat({below(2) ? "!" : "=", compressed(symbol[0], symbol[1]), comment()});
+    std::string weatherFields() {
+        char buffer[96];
+        std::snprintf(buffer, sizeof buffer, "g%03dt%03dr%03dp%03dP%03dh%02db%05d", below(60), 20 + below(80),
+                      below(20), below(80), below(100), 10 + below(89), 9800 + below(500));
+        return buffer;
+    }
+
+    std::string weatherSoftware() {
+        static constexpr std::array<const char*, 4> names{"", "wRSW", "xweewx-4.10.2", "eCumulusDsVP"};
+        return pick(names);
+    }
+
+    std::string weather() {
+        char wind[16];
+        std::snprintf(wind, sizeof wind, "%03d/%03d", below(360), below(40));
+        switch (below(6)) {
+            case 0: {
+                char stamp[16];
+                std::snprintf(stamp, sizeof stamp, "%02d%02d%02d%02d", 1 + below(12), 1 + below(28), below(24),
+                              below(60));
+                char direction[16];
+                std::snprintf(direction, sizeof direction, "c%03ds%03d", below(360), below(40));
+                return cat({"_", stamp, direction, weatherFields(), weatherSoftware()});
             }
-            case 13: case 14: {
-                std::string name = objectName();
-                name.resize(9, ' ');
-                return cat({";", name, below(8) ? "*" : "_", timestamp(), position()});
-            }
-            case 15:
-                return cat({")", objectName(), below(8) ? "!" : "_", position()});
-            case 16: case 17:
-                return cat({"}", callsign(), ">", tocall(), ",TCPIP,", callsign(), "*:!", position()});
-            case 18: {
-                char buffer[64];
-                std::snprintf(buffer, sizeof buffer, "T#%03d,%03d,%03d,%03d,%03d,%03d,%d%d%d%d%d%d%d%d", below(1000),
-                              below(256), below(256), below(256), below(256), below(256), below(2), below(2),
-                              below(2), below(2), below(2), below(2), below(2), below(2));
-                return cat({buffer, below(2) ? " Battery and solar" : ""});
-            }
+            case 1:
+                return cat({"@", timestamp(), latitude(), "/", longitude(), "_", wind, weatherFields(),
+                            weatherSoftware()});
+            case 2:
+                return cat({"!", compressed('/', '_'), weatherFields(), weatherSoftware()});
+            case 3:
+                // Ultimeter packet record, Peet Bros data-log record and "#W1" line.
+                switch (below(3)) {
+                    case 0: return "$ULTW0031003702CE0069----000086A00001----011901CC00000005";
+                    case 1: return "!!003100FFFFEC006903F200000032000000010005001E00070000";
+                    default: return "#W1 0031003702CE0069";
+                }
             default:
-                return cat({">", below(2) ? timestamp() : std::string(), "Monitoring 144.390, net at 8pm"});
+                return cat({below(2) ? "!" : "=", latitude(), "/", longitude(), "_", wind, weatherFields(),
+                            weatherSoftware()});
         }
+    }
+
+    std::string addressee() {
+        std::string call = callsign();
+        call.resize(9, ' ');
+        return call;
+    }
+
+    std::string message() {
+        static constexpr std::array<const char*, 6> texts{"Hello, are you on the net tonight?", "QSL, 73",
+                                                          "Meet at the repeater", "Testing 1 2 3",
+                                                          "On my way, ETA 20 min", "GM"};
+        char number[16];
+        std::snprintf(number, sizeof number, "%d", 1 + below(999));
+        switch (below(8)) {
+            case 0: case 1: case 2: return cat({":", addressee(), ":", pick(texts), "{", number});
+            case 3: return cat({":", addressee(), ":", pick(texts), "{", number, "}AB"});
+            case 4: return cat({":", addressee(), ":ack", number});
+            case 5: return cat({":", addressee(), ":rej", number});
+            case 6: return cat({":BLN", std::to_string(below(10)), "     :Club meeting Friday 19:00 at the hall"});
+            default: return cat({":", addressee(), ":PARM.Battery,Temp,Solar,Load,Light"});
+        }
+    }
+
+    std::string query() {
+        switch (below(4)) {
+            case 0: return "?APRS?";
+            case 1: return "?IGATE?";
+            case 2: return "?WX?";
+            default: return cat({":", addressee(), ":?APRSP"});
+        }
+    }
+
+    std::string nmea() {
+        char buffer[128];
+        std::snprintf(buffer, sizeof buffer, "$GPRMC,%02d%02d%02d,A,%04d.%04d,N,%05d.%04d,W,%03d.%d,%03d.%d,%02d%02d%02d,,",
+                      below(24), below(60), below(60), below(9000), below(10000), below(18000), below(10000),
+                      below(100), below(10), below(360), below(10), 1 + below(28), 1 + below(12), below(30));
+        return buffer;
+    }
+
+    std::string maidenhead() {
+        std::string locator;
+        locator += static_cast<char>('A' + below(18));
+        locator += static_cast<char>('A' + below(18));
+        locator += static_cast<char>('0' + below(10));
+        locator += static_cast<char>('0' + below(10));
+        locator += static_cast<char>('a' + below(24));
+        locator += static_cast<char>('a' + below(24));
+        return below(2) ? cat({"[", locator, "]", comment()}) : cat({">", locator, "/G Home station"});
+    }
+
+    // Payloads in percent of the lines that are not Mic-E.
+    std::string payload() {
+        const int roll = below(100);
+        if (roll < 36) return cat({below(3) ? "!" : "=", position()});
+        if (roll < 44) return cat({"@", timestamp(), position()});
+        if (roll < 56) {
+            const std::string symbol = symbolPair();
+            return cat({below(2) ? "!" : "=", compressed(symbol[0], symbol[1]), comment()});
+        }
+        if (roll < 66) return weather();
+        if (roll < 71) {
+            std::string name = objectName();
+            name.resize(9, ' ');
+            return cat({";", name, below(8) ? "*" : "_", timestamp(), position()});
+        }
+        if (roll < 73) return cat({")", objectName(), below(8) ? "!" : "_", position()});
+        if (roll < 78) return cat({"}", callsign(), ">", tocall(), ",TCPIP,", callsign(), "*:!", position()});
+        if (roll < 83) return message();
+        if (roll < 86) {
+            char buffer[64];
+            std::snprintf(buffer, sizeof buffer, "T#%03d,%03d,%03d,%03d,%03d,%03d,%d%d%d%d%d%d%d%d", below(1000),
+                          below(256), below(256), below(256), below(256), below(256), below(2), below(2),
+                          below(2), below(2), below(2), below(2), below(2), below(2));
+            return cat({buffer, below(2) ? " Battery and solar" : ""});
+        }
+        if (roll < 92) return cat({">", below(2) ? timestamp() : std::string(), "Monitoring 144.390, net at 8pm"});
+        if (roll < 93) return query();
+        if (roll < 94) return "<IGATE,MSG_CNT=30,LOC_CNT=12";
+        if (roll < 95) return nmea();
+        if (roll < 96) return "{Q1qwerty";
+        if (roll < 97) return maidenhead();
+        return cat({"!", position()});
     }
 
     std::string line() { return cat({callsign(), ">", tocall(), ",", path(), ":", payload()}); }

@@ -1,6 +1,7 @@
 #include "tessaly/APRSPacket.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "tessaly/BufferCursor.hpp"
@@ -46,12 +47,11 @@ private:
 Uuid newPacketId() {
     thread_local IdGenerator generator;
     std::array<uint8_t, 16> bytes{};
-    uint64_t high = generator.next();
-    uint64_t low = generator.next();
-    for (int i = 0; i < 8; ++i) {
-        bytes[i] = static_cast<uint8_t>(high >> (56 - 8 * i));
-        bytes[8 + i] = static_cast<uint8_t>(low >> (56 - 8 * i));
-    }
+    // Byte order makes no difference to random bits.
+    const uint64_t high = generator.next();
+    const uint64_t low = generator.next();
+    std::memcpy(bytes.data(), &high, 8);
+    std::memcpy(bytes.data() + 8, &low, 8);
     bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
     bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
     return Uuid(bytes);
@@ -85,16 +85,19 @@ std::string coordinateText(double latitude, double longitude) {
 
 }  // namespace
 
-// Decoded packets take source and destination from their header.
-APRSPacket::APRSPacket(DecodingTag, std::optional<Uuid> id, Callsign source, Callsign destination)
+// Decoded packets take source and destination from their header. The
+// position form follows the setting unless the payload shows its own; the
+// payload decoder reads the setting only when it has to (it takes a lock).
+APRSPacket::APRSPacket(DecodingTag, std::optional<Uuid> id, Callsign&& source, Callsign&& destination)
     : destinationCallsign(std::move(destination)),
       sourceCallsign(std::move(source)),
       timestamp(std::chrono::system_clock::now()),
-      compressedPosition(Config::beaconPositionTypeRaw() == 1),
       id_(id ? *id : newPacketId()) {}
 
 APRSPacket::APRSPacket(Callsign source)
-    : APRSPacket(DecodingTag{}, std::nullopt, std::move(source), Config::softwareToCall()) {}
+    : APRSPacket(DecodingTag{}, std::nullopt, std::move(source), Callsign(Config::softwareToCall())) {
+    compressedPosition = Config::beaconPositionTypeRaw() == 1;
+}
 
 APRSPacket::~APRSPacket() = default;
 
@@ -120,25 +123,26 @@ std::shared_ptr<APRSPacket> APRSPacket::decode(std::optional<Uuid> id, Callsign 
     auto packet = std::make_shared<APRSPacket>(DecodingTag{}, id, std::move(source), std::move(destination));
     packet->connectionId_ = std::move(connectionId);
     packet->path = std::move(path);
-    packet->rawData = std::move(rawData);
-    const std::size_t size = packet->rawData.size();
-    ByteRange range = payloadRange ? *payloadRange : ByteRange{0, size};
-    // A range reaching beyond the bytes would read outside them.
-    range.upperBound = std::min(range.upperBound, size);
-    range.lowerBound = std::min(range.lowerBound, range.upperBound);
-    packet->payloadRange = range;
-    packet->runDecode(std::span<const uint8_t>(packet->rawData).subspan(range.lowerBound, range.size()));
+    packet->runDecode(std::move(rawData), payloadRange);
     return packet;
 }
 
-void APRSPacket::runDecode(std::span<const uint8_t> payloadBytes) {
-    BufferCursor cursor = BufferCursor::borrowing(payloadBytes);
+void APRSPacket::runDecode(Bytes bytes, std::optional<ByteRange> range) {
+    rawData = std::move(bytes);
+    const std::size_t size = rawData.size();
+    ByteRange within = range ? *range : ByteRange{0, size};
+    // A range reaching beyond the bytes would read outside them.
+    within.upperBound = std::min(within.upperBound, size);
+    within.lowerBound = std::min(within.lowerBound, within.upperBound);
+    payloadRange = within;
+    BufferCursor cursor =
+        BufferCursor::borrowing(std::span<const uint8_t>(rawData).subspan(within.lowerBound, within.size()));
     decodePayload(cursor);
 }
 
 std::shared_ptr<APRSPacket> APRSPacket::copy(const APRSPacket& source) {
-    auto packet = std::make_shared<APRSPacket>(DecodingTag{}, std::nullopt, source.sourceCallsign,
-                                               source.destinationCallsign);
+    auto packet = std::make_shared<APRSPacket>(DecodingTag{}, std::nullopt, Callsign(source.sourceCallsign),
+                                               Callsign(source.destinationCallsign));
     APRSPacket& p = *packet;
     p.format = source.format;
     p.rawData = source.rawData;

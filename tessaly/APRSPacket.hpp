@@ -200,7 +200,7 @@ private:
 
 public:
     // Used by the factories only (std::make_shared needs a public constructor).
-    APRSPacket(DecodingTag, std::optional<Uuid> id, Callsign source = Callsign(), Callsign destination = Callsign());
+    APRSPacket(DecodingTag, std::optional<Uuid> id, Callsign&& source = Callsign(), Callsign&& destination = Callsign());
 
 private:
     friend struct APRSPacketCodecAccess;  // tests reach the field codecs through this
@@ -209,14 +209,17 @@ private:
     std::optional<std::string> connectionId_;
     std::shared_ptr<WeatherReport> weather_;
 
-    void runDecode(std::span<const uint8_t> payloadBytes);
+    // Takes the received bytes and decodes the payload within them.
+    void runDecode(Bytes rawData, std::optional<ByteRange> payloadRange);
 
     // ---- Payload dispatch and headers (APRSPacket.cpp, PayloadDispatch.cpp,
     //      TNC2Header.cpp, AX25Header.cpp) ---------------------------------------
     void decodePayload(BufferCursor& cursor);
     void decodeTail(BufferCursor& cursor);
     void encodePayload(Bytes& out);
-    void readAX25Header(BufferCursor& cursor);
+    // The digipeaters, control and protocol bytes and the payload, after the
+    // source address `last`.
+    void readAX25Header(BufferCursor& cursor, std::span<const uint8_t> last);
     void writeAX25Header(Bytes& out) const;
     void writeTNC2Header(Bytes& out) const;
     void encodeStatus(Bytes& out);

@@ -20,10 +20,30 @@ constexpr double kLn108 = 0.0769610411361284;
 // A digit group of a plain position: a group that is not a whole number
 // (blanks of position ambiguity, "5 ") counts as 0.
 double readGroup(BufferCursor& cursor, BufferCursor::Position width) {
-    return static_cast<double>(parseWholeNumber(cursor.nextChars(width, false)).value_or(0));
+    const auto bytes = cursor.nextCharsView(width);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return static_cast<double>(parseWholeNumber(text).value_or(0));
 }
 
 double readCoordinate(BufferCursor& cursor, BufferCursor::Position degreeDigits, uint8_t positiveHemisphere) {
+    // Straight from the buffer when the whole field lies within it: the reads
+    // below then take exactly these bytes and end just after them.
+    const std::span<const uint8_t> buffer = cursor.buffer();
+    const BufferCursor::Position at = cursor.position();
+    const BufferCursor::Position length = degreeDigits + 6;
+    if (at >= 0 && at + length <= static_cast<BufferCursor::Position>(buffer.size())) {
+        const auto* field = reinterpret_cast<const char*>(buffer.data()) + at;
+        const auto width = static_cast<std::size_t>(degreeDigits);
+        auto group = [&](std::size_t offset, std::size_t digits) {
+            return static_cast<double>(parseWholeNumber(std::string_view(field + offset, digits)).value_or(0));
+        };
+        const double degrees = group(0, width);
+        const double minutes = group(width, 2);
+        const double hundredths = group(width + 3, 2);
+        const double sign = static_cast<uint8_t>(field[width + 5]) == positiveHemisphere ? 1.0 : -1.0;
+        cursor.setPosition(at + length);
+        return sign * (degrees + minutes / 60.0 + hundredths / 6000.0);
+    }
     const double degrees = readGroup(cursor, degreeDigits);
     const double minutes = readGroup(cursor, 2);
     cursor.nextByte();  // the decimal point, whatever it is

@@ -7,6 +7,7 @@
 // (bit 7: command bit on the destination, has-been-repeated on a digipeater;
 // bits 6-5 reserved 1; bits 4-1 SSID; bit 0 set on the last address only).
 
+#include <algorithm>
 #include <string>
 
 #include "tessaly/APRSPacket.hpp"
@@ -22,18 +23,36 @@ constexpr int kMaxDigipeaters = 8;
 }  // namespace
 
 std::shared_ptr<APRSPacket> APRSPacket::fromAX25(std::span<const uint8_t> frame) {
-    auto packet = std::make_shared<APRSPacket>(DecodingTag{}, std::nullopt);
+    // The two calls go straight into the new packet; the rest is read from
+    // the packet's own copy of the frame, at the same position.
+    BufferCursor addresses = BufferCursor::borrowing(frame);
+    Callsign destination = Callsign::fromAX25bytes(addresses.nextBytesView(7), false);
+    const std::span<const uint8_t> last = addresses.nextBytesView(7);
+    Callsign source = Callsign::fromAX25bytes(last, false);
+
+    auto packet = std::make_shared<APRSPacket>(DecodingTag{}, std::nullopt, std::move(source), std::move(destination));
     packet->rawData.assign(frame.begin(), frame.end());
     packet->format = PacketFormat::AX25;
     BufferCursor cursor = BufferCursor::borrowing(std::span<const uint8_t>(packet->rawData));
-    packet->readAX25Header(cursor);
+    cursor.setPosition(addresses.position());
+    packet->readAX25Header(cursor, last);
     return packet;
 }
 
-void APRSPacket::readAX25Header(BufferCursor& cursor) {
-    destinationCallsign = Callsign::fromAX25bytes(cursor.nextBytesView(7), false);
-    std::span<const uint8_t> last = cursor.nextBytesView(7);
-    sourceCallsign = Callsign::fromAX25bytes(last, false);
+void APRSPacket::readAX25Header(BufferCursor& cursor, std::span<const uint8_t> last) {
+    // Room for every digipeater address the frame announces, at once.
+    std::size_t addresses = 0;
+    {
+        const std::span<const uint8_t> buffer = cursor.buffer();
+        const auto at = static_cast<std::size_t>(std::max<BufferCursor::Position>(cursor.position(), 0));
+        const std::span<const uint8_t> rest = buffer.subspan(std::min(at, buffer.size()));
+        bool more = !last.empty() && (last.back() & 0x01) == 0;
+        for (std::size_t end = 6; more && end < rest.size() && addresses <= kMaxDigipeaters; end += 7) {
+            ++addresses;
+            more = (rest[end] & 0x01) == 0;
+        }
+    }
+    path.reserve(addresses);
 
     int allowance = kMaxDigipeaters;
     while (!last.empty() && (last.back() & 0x01) == 0) {

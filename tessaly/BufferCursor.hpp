@@ -157,6 +157,10 @@ public:
     // exactCount and fewer than n bytes left it throws
     // ParsingError::noMoreBytes and does not move.
     std::string nextChars(Position n, bool exactCount = false);
+    // Up to n bytes, moving exactly as nextChars(n) does, without making text
+    // of them: for fields that are read as ASCII (digits, markers), where a
+    // byte outside ASCII fails the field either way.
+    std::span<const uint8_t> nextCharsView(Position n) noexcept;
 
     // The next n bytes as text without moving, but only when MORE than n
     // bytes remain; otherwise n blanks.
@@ -273,8 +277,6 @@ private:
     bool atByte() const noexcept { return static_cast<std::size_t>(pos_) < store_.size; }
     // Bytes from the position to the end; 0 when the position lies outside.
     std::size_t available() const noexcept { return atByte() ? store_.size - static_cast<std::size_t>(pos_) : 0; }
-    // Up to n bytes as nextChars() takes them, without exactCount.
-    std::span<const uint8_t> nextCharsView(Position n) noexcept;
     template <typename T>
     T nextHexEncoded();
     [[noreturn]] static void throwNoMoreBytes();

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <limits>
 #include <ostream>
@@ -33,6 +34,13 @@ void refuseControlCharacters(std::string_view text) {
         throw ParsingError::invalidDataFound(bytesOf(text));
     }
 }
+
+// The bytes the text parser stops at: control characters and "-".
+constexpr auto kNotPlain = [] {
+    std::array<bool, 256> table{};
+    for (unsigned c = 0; c < 256; ++c) table[c] = isControl(static_cast<unsigned char>(c)) || c == '-';
+    return table;
+}();
 
 // Decimal text of 0 to 15 (the four SSID bits), without allocating.
 std::string_view smallDecimal(unsigned value) {
@@ -119,20 +127,32 @@ Callsign::Callsign(Unchecked, std::string_view call, std::optional<std::string_v
 }
 
 Callsign::Callsign(std::string_view text) {
-    refuseControlCharacters(text);
+    // One pass finds both hyphens and any control character: every path
+    // entry of every decoded packet comes through here.
+    std::size_t firstHyphen = std::string_view::npos;
+    std::size_t secondHyphen = std::string_view::npos;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (!kNotPlain[c]) continue;
+        if (c != '-') throw ParsingError::invalidDataFound(bytesOf(text));
+        if (firstHyphen == std::string_view::npos) {
+            firstHyphen = i;
+        } else if (secondHyphen == std::string_view::npos) {
+            secondHyphen = i;
+        }
+    }
     if (!text.empty() && text.back() == '*') {
         used_ = true;
         text.remove_suffix(1);
     }
     bytes_.assign(text);
-    const auto firstHyphen = text.find('-');
-    if (firstHyphen == std::string_view::npos) {
+    if (firstHyphen >= text.size()) {
         callsign_.assign(text);
         return;
     }
-    callsign_.assign(text.substr(0, firstHyphen));
-    auto second = text.substr(firstHyphen + 1);
-    second = second.substr(0, second.find('-'));
+    callsign_.assign(text.data(), firstHyphen);
+    const std::size_t ssidEnd = std::min(secondHyphen, text.size());
+    const std::string_view second = text.substr(firstHyphen + 1, ssidEnd - firstHyphen - 1);
     if (second != "0") ssid_.emplace(second);
 }
 
@@ -159,25 +179,37 @@ std::optional<Callsign> Callsign::fromParts(std::optional<std::string_view> call
 }
 
 Callsign Callsign::fromAX25bytes(std::span<const uint8_t> address, bool inPath) {
-    Callsign result(Unchecked{}, {}, std::nullopt, {}, false);
-    if (address.empty()) return result;
+    if (address.empty()) return Callsign(Unchecked{}, {}, std::nullopt, {}, false);
     const uint8_t ssidByte = address.back();
-    for (uint8_t byte : address.first(address.size() - 1)) {
+    const unsigned ssid = (ssidByte >> 1) & 0x0F;
+    // The call's own characters first (the Mic-E decoder reads them), then the
+    // SSID digits as the call-and-number constructor records them. A normal
+    // address fits the stack buffer, so each string is written once.
+    const std::size_t callBytes = address.size() - 1;
+    char stack[16];
+    std::string heap;
+    char* text = stack;
+    if (callBytes + 2 > sizeof stack) {
+        heap.resize(callBytes + 2);
+        text = heap.data();
+    }
+    std::size_t length = 0;
+    for (uint8_t byte : address.first(callBytes)) {
         const char c = static_cast<char>(byte >> 1);
         if (c == ' ' || c == '\t') continue;  // padding, wherever it stands
         if (isControl(static_cast<unsigned char>(c))) {
             throw ParsingError::invalidDataFound(Bytes(address.begin(), address.end()));
         }
-        result.callsign_.push_back(c);
+        text[length++] = c;
     }
-    const unsigned ssid = (ssidByte >> 1) & 0x0F;
-    result.ssid_.emplace(smallDecimal(ssid));
-    result.used_ = inPath && (ssidByte & 0x80) != 0;
-    // The call's own characters first (the Mic-E decoder reads them), then the
-    // SSID digits as the call-and-number constructor records them.
-    result.bytes_ = result.callsign_;
-    if (ssid != 0) result.bytes_.append(smallDecimal(ssid));
-    return result;
+    const std::size_t callLength = length;
+    const std::string_view ssidText = smallDecimal(ssid);
+    if (ssid != 0) {
+        std::copy(ssidText.begin(), ssidText.end(), text + length);
+        length += ssidText.size();
+    }
+    return Callsign(Unchecked{}, std::string_view(text, callLength), ssidText, std::string_view(text, length),
+                    inPath && (ssidByte & 0x80) != 0);
 }
 
 const Callsign& Callsign::DIRECT() {

@@ -6,6 +6,7 @@
 // Identifiers without a decoder are read as status text, identifier included.
 
 #include <algorithm>
+#include <array>
 
 #include "tessaly/APRSPacket.hpp"
 #include "tessaly/BufferCursor.hpp"
@@ -13,6 +14,7 @@
 #include "tessaly/Errors.hpp"
 #include "tessaly/Symbol.hpp"
 #include "tessaly/UTF8.hpp"
+#include "tessaly/model/Config.hpp"
 
 namespace tessaly {
 
@@ -21,6 +23,57 @@ namespace {
 // A TNC2 line is one line: CR or LF would split it into two on APRS-IS, and NUL
 // ends it for many servers and clients.
 bool breaksTNC2Line(uint8_t byte) { return byte == '\r' || byte == '\n' || byte == 0; }
+
+// Whether the payload decoder of this type reads a position, which sets the
+// packet's position form; `next` is the byte after the identifier.
+bool readsPosition(APRSDataType type, std::optional<uint8_t> next) {
+    switch (type) {
+        case APRSDataType::POSITION:
+        case APRSDataType::POSITION_MSG:
+            return next != uint8_t('!');  // "!!" is a Peet Bros record
+        case APRSDataType::POSITION_TSTAMP:
+        case APRSDataType::POSITION_TSTAMP_MSG:
+        case APRSDataType::OBJECT:
+        case APRSDataType::ITEM:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The program's catalogue never changes once loaded, and a few dozen
+// destination calls make up nearly all traffic, so each thread keeps the
+// answers it found in a small table indexed by a hash of the call's text.
+class DestinationDevices {
+public:
+    std::shared_ptr<const Device> identify(std::string_view destination) {
+        if (destination.size() > kLongestKey) return DeviceCatalogue::shared().identifyToCall(destination);
+        uint32_t hash = 2166136261u;  // FNV-1a
+        for (char c : destination) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+        Entry& entry = entries_[hash % entries_.size()];
+        if (entry.filled && std::string_view(entry.key.data(), entry.length) == destination) return entry.device;
+        entry.device = DeviceCatalogue::shared().identifyToCall(destination);
+        std::copy(destination.begin(), destination.end(), entry.key.begin());
+        entry.length = static_cast<uint8_t>(destination.size());
+        entry.filled = true;
+        return entry.device;
+    }
+
+private:
+    static constexpr std::size_t kLongestKey = 15;
+    struct Entry {
+        std::array<char, kLongestKey> key{};
+        uint8_t length = 0;
+        bool filled = false;
+        std::shared_ptr<const Device> device;
+    };
+    std::array<Entry, 256> entries_;
+};
+
+std::shared_ptr<const Device> identifyDestination(const Callsign& destination) {
+    thread_local DestinationDevices devices;
+    return devices.identify(destination.description());
+}
 
 }  // namespace
 
@@ -32,7 +85,10 @@ void APRSPacket::decodePayload(BufferCursor& cursor) {
     };
 
     const std::optional<APRSDataType> type = dataTypeFromRaw(identifier);
-    device = DeviceCatalogue::shared().identifyToCall(destinationCallsign.description());
+    device = identifyDestination(destinationCallsign);
+    // Position reports, objects and items set the position form from their
+    // own bytes; every other packet keeps the setting's.
+    if (!type || !readsPosition(*type, cursor.peekNext())) compressedPosition = Config::beaconPositionTypeRaw() == 1;
     if (!type) {
         readAsStatus();
         decodeTail(cursor);
@@ -70,9 +126,14 @@ void APRSPacket::decodePayload(BufferCursor& cursor) {
             // A timestamp is six digits and "z", "/" or "h". A Maidenhead
             // locator and symbol ("IO91SX/G My house") also has "/" seventh,
             // and is status text.
-            const std::string head = cursor.peekChars(7);
-            const char last = head.empty() ? ' ' : head.back();
-            const bool digits = head.size() == 7 && std::all_of(head.begin(), head.end() - 1, [](char c) {
+            // Looked at in place: a byte outside ASCII fails the test as text
+            // would. Like peekChars(7), it wants more than seven bytes left.
+            const std::span<const uint8_t> buffer = cursor.buffer();
+            const BufferCursor::Position at = cursor.position();
+            if (at < 0 || static_cast<std::size_t>(at) + 7 >= buffer.size()) break;
+            const auto head = buffer.subspan(static_cast<std::size_t>(at), 7);
+            const uint8_t last = head[6];
+            const bool digits = std::all_of(head.begin(), head.end() - 1, [](uint8_t c) {
                 return c >= '0' && c <= '9';
             });
             if (digits && (last == 'z' || last == '/' || last == 'h')) decodeTimestamp(cursor);

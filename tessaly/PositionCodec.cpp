@@ -1,6 +1,8 @@
 // The packet's position and timestamp fields on the wire; the byte layouts
 // are in APRSPosition.hpp and APRSTimestamp.hpp.
 
+#include <algorithm>
+
 #include "tessaly/APRSPacket.hpp"
 #include "tessaly/APRSPosition.hpp"
 #include "tessaly/APRSTimestamp.hpp"
@@ -12,8 +14,29 @@
 
 namespace tessaly {
 
+namespace {
+
+// The six characters of a timestamp; read in place when they are ASCII (as
+// text they are then the same bytes).
+std::string_view timestampDigits(BufferCursor& cursor, std::string& storage) {
+    const std::span<const uint8_t> buffer = cursor.buffer();
+    const BufferCursor::Position at = cursor.position();
+    if (at >= 0 && static_cast<std::size_t>(at) + 6 <= buffer.size()) {
+        const auto digits = buffer.subspan(static_cast<std::size_t>(at), 6);
+        if (std::all_of(digits.begin(), digits.end(), [](uint8_t c) { return c < 0x80; })) {
+            cursor.nextCharsView(6);
+            return {reinterpret_cast<const char*>(digits.data()), digits.size()};
+        }
+    }
+    storage = cursor.nextChars(6, true);
+    return storage;
+}
+
+}  // namespace
+
 void APRSPacket::decodeTimestamp(BufferCursor& cursor) {
-    const std::string digits = cursor.nextChars(6, true);
+    std::string storage;
+    const std::string_view digits = timestampDigits(cursor, storage);
     const uint8_t indicator = cursor.nextByte();
     const uint8_t minuteSecondByte = isSevenCharacterTimestamp(indicator) ? 0 : cursor.nextByte();
     // The packet's own time is the moment it was made, so "today" is the day

@@ -11,7 +11,11 @@
 #include <unicode/ucsdet.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "tessaly/APRSPacket.hpp"
 #include "tessaly/Errors.hpp"
@@ -22,6 +26,27 @@ namespace tessaly {
 namespace {
 
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// The index of the first ">" or "," at or after `from`, or the text's size.
+// Eight bytes at a time: a byte equal to the wanted one turns zero under XOR,
+// and the lowest zero byte of a word is found exactly by the carry trick.
+std::size_t nextHeaderSeparator(std::string_view text, std::size_t from) {
+    std::size_t i = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t ones = 0x0101010101010101ull;
+        constexpr uint64_t highs = 0x8080808080808080ull;
+        for (; i + 8 <= text.size(); i += 8) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            const uint64_t angle = word ^ (ones * '>');
+            const uint64_t comma = word ^ (ones * ',');
+            const uint64_t found = ((angle - ones) & ~angle & highs) | ((comma - ones) & ~comma & highs);
+            if (found) return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+        }
+    }
+    while (i < text.size() && text[i] != '>' && text[i] != ',') ++i;
+    return i;
+}
 
 struct DetectorCloser {
     void operator()(UCharsetDetector* detector) const { ucsdet_close(detector); }
@@ -64,40 +89,48 @@ std::shared_ptr<APRSPacket> APRSPacket::fromData(std::span<const uint8_t> data, 
 }
 
 std::shared_ptr<APRSPacket> APRSPacket::fromTNC2(std::string_view line) {
-    const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos) {
+    const auto* colonAt = static_cast<const char*>(std::memchr(line.data(), ':', line.size()));
+    if (colonAt == nullptr) {
         throw ParsingError::missingInformation("no colon in packet string " + std::string(line));
     }
+    const auto colon = static_cast<std::size_t>(colonAt - line.data());
     const std::string_view header = line.substr(0, colon);
 
-    std::optional<Callsign> source;
-    std::optional<Callsign> destination;
-    std::vector<Callsign> path;
-    const auto separators = static_cast<std::size_t>(std::count_if(
-        header.begin(), header.end(), [](char c) { return c == '>' || c == ','; }));
-    if (separators > 1) path.reserve(separators - 1);
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= header.size(); ++i) {
-        if (i < header.size() && header[i] != '>' && header[i] != ',') continue;
-        const std::string_view field = header.substr(start, i - start);
-        if (!source) {
-            source.emplace(field);
-        } else if (!destination) {
-            destination.emplace(field);
+    // The fields first (a header rarely has more than a dozen), so that the
+    // path is allocated once.
+    std::array<std::string_view, 12> fixed;
+    std::vector<std::string_view> more;
+    std::size_t count = 0;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = nextHeaderSeparator(header, start);
+        const std::string_view field = header.substr(start, end - start);
+        if (count < fixed.size()) {
+            fixed[count] = field;
         } else {
-            path.emplace_back(field);
+            more.push_back(field);
         }
-        start = i + 1;
+        ++count;
+        if (end == header.size()) break;
+        start = end + 1;
     }
-    if (!destination) {
+    auto field = [&](std::size_t index) { return index < fixed.size() ? fixed[index] : more[index - fixed.size()]; };
+    Callsign source(field(0));
+    if (count < 2) {
         throw ParsingError::missingInformation("no destination in packet string " + std::string(line));
     }
+    Callsign destination(field(1));
+    std::vector<Callsign> path;
+    path.reserve(count - 2);
+    for (std::size_t i = 2; i < count; ++i) path.emplace_back(field(i));
 
     std::size_t size = line.size();
     while (size > colon + 1 && isLineEnd(line[size - 1])) --size;
-    Bytes rawData(reinterpret_cast<const uint8_t*>(line.data()), reinterpret_cast<const uint8_t*>(line.data()) + size);
-    return decode(std::nullopt, std::move(*source), std::nullopt, std::move(*destination), std::move(path),
-                  std::move(rawData), ByteRange{colon + 1, size});
+    // As decode() does it, without passing the calls along by value.
+    auto packet = std::make_shared<APRSPacket>(DecodingTag{}, std::nullopt, std::move(source), std::move(destination));
+    packet->path = std::move(path);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(line.data());
+    packet->runDecode(Bytes(bytes, bytes + size), ByteRange{colon + 1, size});
+    return packet;
 }
 
 void APRSPacket::writeTNC2Header(Bytes& out) const {
