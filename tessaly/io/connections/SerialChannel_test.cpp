@@ -1,12 +1,11 @@
 #include "tessaly/io/connections/SerialChannel.hpp"
 
 #include "tests/support/LogCapture.hpp"
+#include "tests/support/PseudoTerminal.hpp"
 
 #include <gtest/gtest.h>
 
-#include <pty.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -21,22 +20,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A pseudo-terminal: the channel opens the terminal side, the test plays the
-// device on the controlling side.
+// The channel opens a pseudo-terminal; the test plays the device.
 class SerialChannelTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        termios raw{};
-        ::cfmakeraw(&raw);
-        char name[256] = {};
-        ASSERT_EQ(::openpty(&controller, &terminal, name, &raw, nullptr), 0);
-        path = name;
-    }
-    void TearDown() override {
-        if (controller >= 0) ::close(controller);
-        if (terminal >= 0) ::close(terminal);
-    }
-
     // Records what the channel reports, and lets the test wait for it.
     struct Events {
         std::mutex mutex;
@@ -60,7 +46,7 @@ protected:
 
     std::shared_ptr<SerialChannel> openChannel() {
         auto events = this->events;
-        auto channel = SerialChannel::open(path, 9600, queue, [events] { events->add("cleanup"); });
+        auto channel = SerialChannel::open(tty.path(), 9600, queue, [events] { events->add("cleanup"); });
         channel->read([events](bool done, const Bytes& data, int error) {
             std::lock_guard lock(events->mutex);
             if (done) {
@@ -73,20 +59,7 @@ protected:
         return channel;
     }
 
-    Bytes readController(std::size_t count) {
-        Bytes bytes;
-        while (bytes.size() < count) {
-            uint8_t chunk[256];
-            const auto n = ::read(controller, chunk, sizeof chunk);
-            if (n <= 0) break;
-            bytes.insert(bytes.end(), chunk, chunk + n);
-        }
-        return bytes;
-    }
-
-    int controller = -1;
-    int terminal = -1;
-    std::string path;
+    orvia::testing::PseudoTerminal tty;
     std::shared_ptr<DispatchQueue> queue = std::make_shared<DispatchQueue>("serial-test");
     std::shared_ptr<Events> events = std::make_shared<Events>();
 };
@@ -99,7 +72,7 @@ TEST_F(SerialChannelTest, CarriesEveryByteBothWaysInRawMode) {
     auto channel = openChannel();
     ASSERT_TRUE(channel);
 
-    ASSERT_EQ(::write(controller, awkward.data(), awkward.size()), static_cast<ssize_t>(awkward.size()));
+    ASSERT_TRUE(tty.write(awkward));
     ASSERT_TRUE(events->waitFor([&] { return events->received.size() >= awkward.size(); }));
     EXPECT_EQ(events->received, awkward);
 
@@ -113,7 +86,7 @@ TEST_F(SerialChannelTest, CarriesEveryByteBothWaysInRawMode) {
             events->add("wrote " + std::to_string(i) + " " + std::to_string(done) + " " + std::to_string(error));
         });
     }
-    EXPECT_EQ(readController(all.size()), all);
+    EXPECT_EQ(tty.read(all.size()), all);
     ASSERT_TRUE(events->waitForEvent("wrote 19 1 0"));
 
     channel->close();
@@ -128,8 +101,7 @@ TEST_F(SerialChannelTest, CarriesEveryByteBothWaysInRawMode) {
 
 TEST_F(SerialChannelTest, EndsTheReadWhenTheDeviceGoesAway) {
     auto channel = openChannel();
-    ::close(controller);
-    controller = -1;
+    tty.closeController();
     ASSERT_TRUE(events->waitFor([&] {
         return std::any_of(events->log.begin(), events->log.end(), [](const std::string& e) { return e.starts_with("done"); });
     }));
@@ -158,11 +130,11 @@ TEST_F(SerialChannelTest, OpenFailsWithTheErrnoAndBadSpeedsAreLogged) {
     }
 
     orvia::testing::LogCapture log;
-    SerialChannel::configureLine(terminal, 12345);
+    SerialChannel::configureLine(tty.terminal(), 12345);
     EXPECT_NE(log.text().find("error Could not set baud"), std::string::npos);
     // The rest of raw mode still applies at the old speed.
     termios attributes{};
-    ASSERT_EQ(::tcgetattr(terminal, &attributes), 0);
+    ASSERT_EQ(::tcgetattr(tty.terminal(), &attributes), 0);
     EXPECT_EQ(attributes.c_lflag & (ICANON | ECHO), 0u);
     EXPECT_EQ(attributes.c_iflag & (IXON | IXOFF | ICRNL), 0u);
     EXPECT_EQ(attributes.c_oflag & OPOST, 0u);
@@ -170,8 +142,8 @@ TEST_F(SerialChannelTest, OpenFailsWithTheErrnoAndBadSpeedsAreLogged) {
     SerialChannel::configureLine(-1, 9600);
     EXPECT_NE(log.text().find("error Could not get file descriptor options"), std::string::npos);
 
-    SerialChannel::configureLine(terminal, 4800);
-    ASSERT_EQ(::tcgetattr(terminal, &attributes), 0);
+    SerialChannel::configureLine(tty.terminal(), 4800);
+    ASSERT_EQ(::tcgetattr(tty.terminal(), &attributes), 0);
     EXPECT_EQ(::cfgetospeed(&attributes), static_cast<speed_t>(B4800));
 }
 

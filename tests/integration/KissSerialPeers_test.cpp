@@ -1,0 +1,176 @@
+// A KISS serial connection against real peers on pseudo-terminals: a socat
+// pty pair (raw transport, the far end played by the test) and direwolf as a
+// KISS TNC with its audio from a pipe.
+
+#include "tessaly/APRSPacket.hpp"
+#include "tessaly/io/connections/KissSerialConnection.hpp"
+#include "tessaly/io/connections/SerialChannel.hpp"
+#include "tessaly/model/Events.hpp"
+#include "tessaly/platform/NotificationCenter.hpp"
+#include "tests/integration/DirewolfTools.hpp"
+#include "tests/integration/PeerProcess.hpp"
+#include "tests/support/ConnectionWaiters.hpp"
+#include "tests/support/PseudoTerminal.hpp"
+#include "tests/support/TempDir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+
+namespace {
+
+using namespace std::chrono_literals;
+using orvia::testing::PeerProcess;
+using orvia::testing::StatusWaiter;
+using orvia::testing::WaitingHub;
+using orvia::testing::TempDir;
+using tessaly::Bytes;
+using tessaly::Connection;
+using tessaly::KissCodec;
+using tessaly::KissSerialConnection;
+
+// Bytes a terminal in its default (cooked) mode would translate or swallow,
+// and the KISS delimiters.
+const Bytes awkwardInfo{'>', 'r', 'a', 'w', ' ', 0x0D, 0x0A, 0x11, 0x13, 0xC0, 0xDB};
+
+bool waitForPath(const std::filesystem::path& path) {
+    for (int i = 0; i < 1000; ++i) {
+        if (std::filesystem::exists(path)) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+TEST(KissSerialPeers, SocatPtyPairCarriesRawFramesBothWaysAndTheFarEndClosing) {
+    if (!orvia::testing::haveTool("socat")) GTEST_SKIP() << "socat is not installed";
+    TempDir dir;
+    const auto near = dir / "near";
+    const auto far = dir / "far";
+    PeerProcess socat({"socat", "pty,raw,echo=0,link=" + near.string(), "pty,raw,echo=0,link=" + far.string()},
+                      dir / "socat.log");
+    ASSERT_TRUE(socat.running());
+    ASSERT_TRUE(waitForPath(near) && waitForPath(far)) << socat.output();
+
+    const int farFd = ::open(far.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(farFd, 0);
+    tessaly::SerialChannel::configureLine(farFd, 9600);
+
+    auto hub = std::make_shared<WaitingHub>();
+    auto connection = std::make_shared<KissSerialConnection>("SOCAT", "socat", hub);
+    connection->devicePath.set(near.string());
+    connection->baud.set(9600);
+    connection->configured.set(true);
+    StatusWaiter waiter(connection);
+    connection->start();
+    ASSERT_EQ(connection->status(), Connection::Status::started);
+
+    const Bytes frame = orvia::testing::uiFrame("APRS", "N0CALL", awkwardInfo);
+    const Bytes kiss = KissCodec::encode(frame, 0);
+
+    // Ours to the far end: every byte intact.
+    connection->send(frame);
+    EXPECT_EQ(orvia::testing::readWithin(farFd, kiss.size(), 20s), kiss);
+
+    // The far end to ours: two frames around a text line.
+    Bytes incoming = kiss;
+    const Bytes text = tessaly::bytesOf("cmd:\r\n");
+    incoming.insert(incoming.end(), text.begin(), text.end());
+    incoming.insert(incoming.end(), kiss.begin(), kiss.end());
+    ASSERT_EQ(::write(farFd, incoming.data(), incoming.size()), static_cast<ssize_t>(incoming.size()));
+    ASSERT_TRUE(hub->waitForFrames(2));
+    EXPECT_EQ(hub->received()[0].data, frame);
+    EXPECT_EQ(hub->received()[1].data, frame);
+
+    // The far end goes away in the middle of a frame.
+    const Bytes partial{0xC0, 0x00, 0x82, 0xA0};
+    ASSERT_EQ(::write(farFd, partial.data(), partial.size()), static_cast<ssize_t>(partial.size()));
+    ::close(farFd);
+    socat.stop();
+    EXPECT_TRUE(waiter.waitFor({Connection::Status::stopped, Connection::Status::error}));
+    EXPECT_EQ(connection->status(), Connection::Status::stopped);
+    EXPECT_EQ(hub->received().size(), 2u);
+}
+
+class DirewolfKissTnc : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!orvia::testing::haveTool("direwolf") || !orvia::testing::haveTool("gen_packets")) {
+            GTEST_SKIP() << "direwolf is not installed";
+        }
+        {
+            std::ofstream config(dir / "direwolf.conf");
+            config << "ADEVICE stdin null\nACHANNELS 1\nCHANNEL 0\nMYCALL N0CALL\nMODEM 1200\n"
+                      "AGWPORT 0\nKISSPORT 0\n";
+        }
+        ASSERT_EQ(::mkfifo((dir / "audio").c_str(), 0600), 0);
+        // Held open for writing (O_RDWR does not wait for a reader): direwolf
+        // reads its audio from here and exits when it is closed.
+        audio = ::open((dir / "audio").c_str(), O_RDWR);
+        ASSERT_GE(audio, 0);
+        direwolf = std::make_unique<PeerProcess>(
+            std::vector<std::string>{"direwolf", "-t", "0", "-p", "-c", (dir / "direwolf.conf").string(), "-r",
+                                     "44100", "-"},
+            dir / "direwolf.log", (dir / "audio").string());
+        ASSERT_TRUE(direwolf->running());
+        const auto pty = direwolf->waitForOutput(std::regex(R"(Virtual KISS TNC is available on (\S+))"), 1);
+        ASSERT_TRUE(pty) << direwolf->output();
+        ttyPath = *pty;
+    }
+    void TearDown() override {
+        if (audio >= 0) ::close(audio);
+        if (direwolf) direwolf->stop();
+    }
+
+    TempDir dir;
+    int audio = -1;
+    std::unique_ptr<PeerProcess> direwolf;
+    std::string ttyPath;
+};
+
+TEST_F(DirewolfKissTnc, SendsOurFrameAndDeliversTheFramesItDecodes) {
+    auto hub = std::make_shared<WaitingHub>();
+    auto connection = std::make_shared<KissSerialConnection>("DW", "direwolf", hub);
+    connection->devicePath.set(ttyPath);
+    connection->configured.set(true);
+    connection->start();
+    ASSERT_EQ(connection->status(), Connection::Status::started);
+
+    // Ours, through direwolf's transmitter: it decodes the KISS frame and
+    // reports what it sends, the awkward bytes shown as <0x..>.
+    connection->send(orvia::testing::uiFrame("APRS", "N0CALL", awkwardInfo));
+    const auto sent = direwolf->waitForOutput(std::regex(R"(\[0L\] N0CALL-7>APRS:>raw <0x0d><0x0a><0x11><0x13>)"));
+    EXPECT_TRUE(sent) << direwolf->output();
+
+    // Direwolf's, from audio that gen_packets made.
+    {
+        std::ofstream text(dir / "packets.txt");
+        text << "WB2OSZ-5>APDW16:!4237.14NS07120.83W#PHG7140Heard on the air\n";
+    }
+    const auto wav = dir / "packets.wav";
+    ASSERT_TRUE(orvia::testing::runCommand("gen_packets -r 44100 -o '" + wav.string() + "' '" +
+                                           (dir / "packets.txt").string() + "'"));
+    std::ifstream in(wav, std::ios::binary);
+    std::vector<char> samples((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(samples.size(), 44u);
+    samples.erase(samples.begin(), samples.begin() + 44);  // the WAV header
+    samples.resize(samples.size() + 44100 * 2, 0);         // a second of silence to end on
+    ASSERT_EQ(::write(audio, samples.data(), samples.size()), static_cast<ssize_t>(samples.size()));
+
+    ASSERT_TRUE(hub->waitForFrames(1)) << direwolf->output();
+    const auto received = hub->received()[0];
+    EXPECT_EQ(received.format, tessaly::PacketFormat::AX25);
+    auto packet = tessaly::APRSPacket::fromAX25(received.data);
+    ASSERT_TRUE(packet);
+    EXPECT_EQ(packet->sourceCallsign.description(), "WB2OSZ-5");
+    EXPECT_NE(tessaly::stringOf(received.data).find("Heard on the air"), std::string::npos);
+    connection->stop();
+}
+
+}  // namespace

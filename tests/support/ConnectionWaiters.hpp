@@ -1,0 +1,74 @@
+#pragma once
+
+// Waiting, with a deadline, for what a connection does on its own threads:
+// frames reaching the packet hub, and the connection reaching a status.
+//
+//   auto hub = std::make_shared<orvia::testing::WaitingHub>();
+//   orvia::testing::StatusWaiter waiter(connection);
+//   ...
+//   ASSERT_TRUE(hub->waitForFrames(1));
+//   ASSERT_TRUE(waiter.waitFor({Connection::Status::stopped}));
+
+#include "tests/support/FakeAPRSManager.hpp"
+
+#include "tessaly/io/connections/Connection.hpp"
+#include "tessaly/platform/NotificationCenter.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+
+namespace orvia::testing {
+
+inline constexpr std::chrono::seconds connectionWaitLimit{20};
+
+// A packet hub that lets the test wait for the frames it is handed.
+class WaitingHub : public FakeAPRSManager {
+public:
+    void receive(const tessaly::Bytes& data, tessaly::PacketFormat format,
+                 const std::shared_ptr<tessaly::APRSConnection>& connection) override {
+        FakeAPRSManager::receive(data, format, connection);
+        std::lock_guard lock(mutex_);
+        changed_.notify_all();
+    }
+    using FakeAPRSManager::receive;
+
+    bool waitForFrames(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, connectionWaitLimit, [&] { return received().size() >= count; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+};
+
+// Wakes on every notification the connection posts (its status changes).
+class StatusWaiter {
+public:
+    explicit StatusWaiter(const std::shared_ptr<tessaly::Connection>& connection) : connection_(connection) {
+        token_ = tessaly::NotificationCenter::defaultCenter().observe(
+            std::nullopt, tessaly::senderIdentity(connection.get()), [this](const tessaly::Notification&) {
+                std::lock_guard lock(mutex_);
+                changed_.notify_all();
+            });
+    }
+
+    bool waitFor(std::initializer_list<tessaly::Connection::Status> statuses) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, connectionWaitLimit, [&] {
+            return std::find(statuses.begin(), statuses.end(), connection_->status()) != statuses.end();
+        });
+    }
+
+private:
+    std::shared_ptr<tessaly::Connection> connection_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    tessaly::ObserverToken token_;
+};
+
+}  // namespace orvia::testing
