@@ -11,19 +11,7 @@ using orvia::testing::TestCertificates;
 
 namespace {
 
-class IdentityTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        dir = new orvia::testing::TempDir;
-        pki = new TestCertificates(TestCertificates::make(dir->path()));
-    }
-    static void TearDownTestSuite() {
-        delete pki;
-        delete dir;
-    }
-    static inline orvia::testing::TempDir* dir = nullptr;
-    static inline TestCertificates* pki = nullptr;
-};
+class IdentityTest : public orvia::testing::CertificateSuite {};
 
 TEST_F(IdentityTest, ReadsTheNamesOfAClientIdentity) {
     const auto identity = Identity::fromPKCS12(pki->clientArchiveBytes(), TestCertificates::PASSPHRASE);

@@ -79,17 +79,8 @@ private:
     std::string log_;
 };
 
-class TlsSocketTest : public ::testing::Test {
+class TlsSocketTest : public orvia::testing::CertificateSuite {
 protected:
-    static void SetUpTestSuite() {
-        dir = new orvia::testing::TempDir;
-        pki = new TestCertificates(TestCertificates::make(dir->path()));
-    }
-    static void TearDownTestSuite() {
-        delete pki;
-        delete dir;
-    }
-
     tessaly::TlsSettings settings(bool withIdentity) const {
         tessaly::TlsSettings tls;
         tls.peerName = "localhost";
@@ -105,8 +96,6 @@ protected:
         events->waitFor("connected");
     }
 
-    static inline orvia::testing::TempDir* dir = nullptr;
-    static inline TestCertificates* pki = nullptr;
     std::shared_ptr<tessaly::DispatchQueue> queue = std::make_shared<tessaly::DispatchQueue>("tls-test");
     std::shared_ptr<SocketEvents> events = std::make_shared<SocketEvents>();
     std::unique_ptr<tessaly::TcpSocket> socket = std::make_unique<tessaly::TcpSocket>(events, queue);

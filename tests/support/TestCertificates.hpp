@@ -14,7 +14,10 @@
 #include <stdexcept>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "tessaly/Bytes.hpp"
+#include "tests/support/TempDir.hpp"
 
 namespace orvia::testing {
 
@@ -58,6 +61,23 @@ struct TestCertificates {
         }
         return {dir / "ca.pem", dir / "server.pem", dir / "server.key", dir / "wrong.pem", dir / "wrong.key", dir / "client.p12"};
     }
+};
+
+// A test suite whose cases share one throwaway authority, made once.
+class CertificateSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = new TempDir;
+        pki = new TestCertificates(TestCertificates::make(dir->path()));
+    }
+    static void TearDownTestSuite() {
+        delete pki;
+        delete dir;
+        pki = nullptr;
+        dir = nullptr;
+    }
+    static inline TempDir* dir = nullptr;
+    static inline TestCertificates* pki = nullptr;
 };
 
 }  // namespace orvia::testing
