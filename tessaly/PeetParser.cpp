@@ -43,17 +43,25 @@ void skipHeader(BufferCursor& cursor, std::string_view header) {
     }
 }
 
-}  // namespace
-
-std::shared_ptr<WeatherReport> PeetParser::parseDataLogRecord(BufferCursor& cursor, Date now) {
-    skipHeader(cursor, "!");
-    const auto f = readFields<13>(cursor);
+// Both record layouts open with the same five fields: wind speed, wind
+// direction, temperature, rain of the last 24 hours and barometric pressure.
+template <std::size_t N>
+std::shared_ptr<WeatherReport> reportWithLeadingFields(const std::array<double, N>& f, Date now) {
     auto report = std::make_shared<WeatherReport>(Uuid::generate(), now);
     report->windSpeed = f[1] / 10 / kKilometresPerHourPerMilePerHour;
     report->windDirection = directionDegrees(f[2]);
     report->temperature = f[3] / 10;
     report->rainfall24Hours = f[4] / 100;
     report->barometricPressure = f[5];
+    return report;
+}
+
+}  // namespace
+
+std::shared_ptr<WeatherReport> PeetParser::parseDataLogRecord(BufferCursor& cursor, Date now) {
+    skipHeader(cursor, "!");
+    const auto f = readFields<13>(cursor);
+    auto report = reportWithLeadingFields(f, now);
     report->humidity = f[7];
     // Field 9 holds a day as well; field 10 is the one kept.
     report->timestamp = recordDate(now, f[10], f[11]);
@@ -64,12 +72,7 @@ std::shared_ptr<WeatherReport> PeetParser::parseDataLogRecord(BufferCursor& curs
 std::shared_ptr<WeatherReport> PeetParser::parsePacketRecord(BufferCursor& cursor, Date now) {
     skipHeader(cursor, "ULTW");
     const auto f = readFields<14>(cursor);
-    auto report = std::make_shared<WeatherReport>(Uuid::generate(), now);
-    report->windSpeed = f[1] / 10 / kKilometresPerHourPerMilePerHour;
-    report->windDirection = directionDegrees(f[2]);
-    report->temperature = f[3] / 10;
-    report->rainfall24Hours = f[4] / 100;
-    report->barometricPressure = f[5];
+    auto report = reportWithLeadingFields(f, now);
     report->humidity = f[9];
     // Field 10 holds a day as well; field 12 is the one kept.
     report->timestamp = recordDate(now, f[12], f[11]);
