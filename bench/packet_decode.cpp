@@ -229,7 +229,7 @@ private:
         std::snprintf(wind, sizeof wind, "%03d/%03d", below(360), below(40));
         switch (below(6)) {
             case 0: {
-                char stamp[16];
+                char stamp[48];  // room for any int, so the compiler sees no truncation
                 std::snprintf(stamp, sizeof stamp, "%02d%02d%02d%02d", 1 + below(12), 1 + below(28), below(24),
                               below(60));
                 char direction[16];
