@@ -177,6 +177,9 @@ protected:
     virtual bool isDevicePresent() const { return true; }
 
     void setReceiveEnabled(bool enabled) { receiveEnabled_.set(enabled); }
+    // A problem the user should see that does not stop the connection: its
+    // text becomes errorMessage; the status stays as it is.
+    void reportProblem(const std::string& description) { errorMessage_.set(description); }
     // The connection as a shared pointer; null when nobody owns it that way.
     template <class T = Connection>
     std::shared_ptr<T> sharedSelf() {

@@ -1,0 +1,199 @@
+#include "tessaly/io/connections/TcpSocketConnection.hpp"
+
+#include "tessaly/platform/DispatchQueue.hpp"
+#include "tests/support/SocketEvents.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+using namespace std::chrono_literals;
+using orvia::testing::LoopbackServer;
+
+namespace {
+
+// The smallest protocol: keeps one read outstanding so that a peer closing
+// is noticed.
+class ProbeConnection : public TcpSocketConnection {
+public:
+    using TcpSocketConnection::TcpSocketConnection;
+    std::string className() const override { return "ProbeConnection"; }
+    void socketDidConnect(const std::string& host, uint16_t port) override {
+        TcpSocketConnection::socketDidConnect(host, port);
+        ++connects;
+        if (auto current = socket()) current->readExactly(1, std::nullopt, 0);
+    }
+    std::atomic<int> connects{0};
+};
+
+class FixedReachability : public ReachabilityMonitor {
+public:
+    void start() override {}
+    void stop() override {}
+    State state() const override { return state_; }
+    std::atomic<State> state_{State::unavailable};
+};
+
+class TcpSocketConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override { previousClock = setDefaultClock(clock); }
+    void TearDown() override {
+        if (connection) {
+            try {
+                connection->stop();
+            } catch (...) {
+            }
+            connection->controlQueue()->sync([] {});
+            connection.reset();
+        }
+        loop->drain();
+        setDefaultClock(previousClock);
+    }
+
+    std::shared_ptr<ProbeConnection> make(int port) {
+        connection = std::make_shared<ProbeConnection>("PROBE", "probe");
+        connection->server.set("127.0.0.1");
+        connection->port.set(port);
+        connection->timeout.set(1000);  // connect time-outs stay out of the way of the schedule
+        connection->autoReconnect.set(true);
+        connection->configured.set(true);
+        return connection;
+    }
+
+    // The delay of the retry now scheduled, waiting (in real time) for the
+    // refused connect that schedules it.
+    Duration nextRetryDelay() {
+        loop->runUntil([&] {
+            auto next = clock->nextDeadline();
+            return next && *next - clock->uptime() <= 30s;
+        });
+        return *clock->nextDeadline() - clock->uptime();
+    }
+
+    static int closedPort() {
+        LoopbackServer gone;
+        return gone.port();
+    }
+
+    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
+    std::shared_ptr<Clock> previousClock;
+    std::shared_ptr<RunLoop> loop = RunLoop::create();
+    ScopedMainQueue main{std::make_shared<DispatchQueue>("main", loop, clock)};
+    std::shared_ptr<ProbeConnection> connection;
+};
+
+TEST_F(TcpSocketConnectionTest, AFirstConnectThatNeverSucceedsClimbsTheLadderAndEndsInError) {
+    make(closedPort());
+    connection->start();
+    const int expected[] = {1, 2, 4, 8, 16, 16, 16, 30, 30, 30, 30, 30};
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE("retry " + std::to_string(i + 1));
+        const auto delay = nextRetryDelay();
+        EXPECT_EQ(delay, std::chrono::seconds(expected[i]));
+        EXPECT_EQ(connection->connectAttempts(), static_cast<int>(i) + 1);
+        clock->advance(delay);
+    }
+    loop->runUntil([&] { return connection->status() == Connection::Status::error; });
+    EXPECT_EQ(connection->connectAttempts(), 13);
+    loop->drain();
+    EXPECT_TRUE(connection->errorMessage().get().has_value());
+}
+
+TEST_F(TcpSocketConnectionTest, AConnectionThatWasUpRetriesAtOnceThenClimbs) {
+    LoopbackServer server;
+    make(server.port());
+    connection->start();
+    server.accept();
+    loop->runUntil([&] { return connection->connects == 1; });
+    EXPECT_EQ(connection->connectAttempts(), 0);
+    server.closeClient();
+    // The first retry needs no time to pass.
+    server.accept();
+    loop->runUntil([&] { return connection->connects == 2; });
+    EXPECT_EQ(connection->status(), Connection::Status::started);
+}
+
+TEST_F(TcpSocketConnectionTest, WithoutAutoReconnectADropEndsInErrorWithTheSocketsText) {
+    LoopbackServer server;
+    make(server.port());
+    connection->autoReconnect.set(false);
+    connection->start();
+    server.accept();
+    loop->runUntil([&] { return connection->connects == 1; });
+    server.closeClient();
+    loop->runUntil([&] { return connection->errorMessage().get().has_value(); });
+    EXPECT_EQ(connection->status(), Connection::Status::error);
+    EXPECT_EQ(connection->errorMessage().get(), "Socket closed by remote peer");
+    clock->advance(60s);
+    EXPECT_EQ(connection->connects, 1);
+}
+
+TEST_F(TcpSocketConnectionTest, ADisconnectAskedForIsNeverRetried) {
+    LoopbackServer server;
+    make(server.port());
+    connection->start();
+    server.accept();
+    loop->runUntil([&] { return connection->connects == 1; });
+    connection->stop();
+    EXPECT_EQ(connection->status(), Connection::Status::stopped);
+    EXPECT_TRUE(server.clientClosed());
+    clock->advance(120s);
+    connection->controlQueue()->sync([] {});
+    loop->drain();
+    EXPECT_EQ(connection->connects, 1);
+    EXPECT_EQ(connection->status(), Connection::Status::stopped);
+    EXPECT_FALSE(server.hasPendingClient());
+}
+
+TEST_F(TcpSocketConnectionTest, StoppingCancelsAPendingRetry) {
+    make(closedPort());
+    connection->start();
+    EXPECT_EQ(nextRetryDelay(), 1s);
+    connection->stop();
+    clock->advance(60s);
+    connection->controlQueue()->sync([] {});
+    EXPECT_EQ(connection->connectAttempts(), 1);
+    EXPECT_EQ(connection->status(), Connection::Status::stopped);
+}
+
+TEST_F(TcpSocketConnectionTest, AnUnavailableNetworkRefusesTheConnectWithoutCountingIt) {
+    make(closedPort());
+    auto monitor = std::make_shared<FixedReachability>();
+    connection->setReachability(monitor);
+    EXPECT_THROW(connection->start(), ConnectionError);
+    EXPECT_EQ(connection->status(), Connection::Status::error);
+    EXPECT_EQ(connection->connectAttempts(), 0);
+    loop->drain();
+    EXPECT_EQ(connection->errorMessage().get(), "Network Unavailable");
+}
+
+TEST_F(TcpSocketConnectionTest, StoredKeysAndTheirDefaults) {
+    ProbeConnection fresh("A", "fresh");
+    EXPECT_EQ(fresh.timeout.get(), 60);
+    EXPECT_EQ(fresh.port.get(), -1);
+    fresh.server.set("aprs.example");
+    fresh.port.set(14580);
+    fresh.timeout.set(45);
+    const auto stored = fresh.encoded();
+    EXPECT_EQ(stored["server"], "aprs.example");
+    EXPECT_EQ(stored["port"], 14580);
+    EXPECT_EQ(stored["timeout"], 45);
+    ProbeConnection restored(stored);
+    EXPECT_EQ(restored.server.get(), "aprs.example");
+    EXPECT_EQ(restored.port.get(), 14580);
+    EXPECT_EQ(restored.timeout.get(), 45);
+    EXPECT_NE(restored.reachability(), nullptr);
+
+    ProbeConnection bare(StoredObject{{"id", "B"}, {"name", "bare"}});
+    EXPECT_EQ(bare.timeout.get(), 30);
+    EXPECT_EQ(bare.server.get(), "");
+    EXPECT_EQ(bare.port.get(), -1);
+    EXPECT_THROW(ProbeConnection(StoredObject{{"name", "no id"}}), Error);
+}
+
+TEST_F(TcpSocketConnectionTest, APortThatIsNotSetFailsAtOnce) {
+    make(-1);
+    EXPECT_THROW(connection->start(), ConnectionError);
+    EXPECT_EQ(connection->status(), Connection::Status::error);
+}
+
+}  // namespace
