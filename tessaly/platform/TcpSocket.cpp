@@ -131,8 +131,8 @@ struct TcpSocket::Core : std::enable_shared_from_this<Core> {
         notifyDisconnect(ConnectionError::ioFailed(reason));
     }
 
-    void startConnect(const std::string& host, uint16_t port, Duration timeout) {
-        const uint64_t current = ++session;
+    void startConnect(const std::string& host, uint16_t port, Duration timeout, uint64_t current) {
+        if (session != current) return;  // disconnected before it began
         streams = std::make_shared<Streams>(context);
         {
             std::lock_guard lock(peerMutex);
@@ -350,21 +350,26 @@ void TcpSocket::connect(const std::string& host, int port, Duration timeout) {
     if (!core_->state.compare_exchange_strong(expected, Core::State::connecting)) {
         throw ConnectionError::ioFailed("Already connected or connecting");
     }
-    asio::post(core_->context, [core = core_, host, port, timeout] {
-        core->startConnect(host, static_cast<uint16_t>(port), timeout);
+    // A new session at once: a disconnect() asked for before this call can
+    // no longer reach the connection it starts.
+    const uint64_t current = ++core_->session;
+    asio::post(core_->context, [core = core_, host, port, timeout, current] {
+        core->startConnect(host, static_cast<uint16_t>(port), timeout, current);
     });
 }
 
 void TcpSocket::disconnect() {
-    asio::post(core_->context, [core = core_] {
-        if (core->state == Core::State::closed) return;
+    const uint64_t current = core_->session;
+    asio::post(core_->context, [core = core_, current] {
+        if (core->state == Core::State::closed || core->session != current) return;
         core->closeStream();
         core->notifyDisconnect(std::nullopt);
     });
 }
 
 void TcpSocket::disconnect(const std::string& reason) {
-    asio::post(core_->context, [core = core_, reason] { core->fail(core->session, reason); });
+    const uint64_t current = core_->session;
+    asio::post(core_->context, [core = core_, reason, current] { core->fail(current, reason); });
 }
 
 bool TcpSocket::isConnected() const { return core_->state == Core::State::connected; }

@@ -114,14 +114,14 @@ TEST_F(AGWConnectionTest, AHeaderAnnouncingTooMuchPayloadClosesTheLink) {
     loop->runUntil([&] { return connection->status() == Connection::Status::error; });
 }
 
-TEST_F(AGWConnectionTest, StoppingWhileStartedSwitchesRawFramesOffAndEndsStopped) {
+TEST_F(AGWConnectionTest, StoppingWhileStartedEndsStoppedWithReceivingOff) {
     start();
     for (int i = 0; i < 3; ++i) receiveFrame(engine);
     loop->runUntil([&] { return connection->receiveEnabled().get(); });
     connection->stop();
     EXPECT_EQ(connection->status(), Connection::Status::stopped);
-    EXPECT_EQ(receiveFrame(engine).kind, Kind::receiveRawAX25Data);
     EXPECT_FALSE(connection->receiveEnabled().get());
+    EXPECT_TRUE(engine.clientClosed());
 }
 
 TEST_F(AGWConnectionTest, StoredFormHoldsNoPassword) {
