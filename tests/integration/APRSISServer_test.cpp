@@ -1,5 +1,5 @@
-// The APRS-IS client against a scripted APRS-IS server (tests/integration/
-// aprsis_server.py) on loopback: greeting, login, server lines, packets both
+// The APRS-IS client against a scripted APRS-IS server
+// (APRSISScriptedServer.hpp) on loopback: greeting, login, server lines, packets both
 // ways, an over-long line, silence, an unverified login.
 
 #include "tessaly/APRSPacket.hpp"
@@ -7,12 +7,14 @@
 #include "tessaly/model/Events.hpp"
 #include "tessaly/platform/DispatchQueue.hpp"
 #include "tessaly/platform/NotificationCenter.hpp"
+#include "tests/integration/APRSISScriptedServer.hpp"
 #include "tests/support/ChildProcess.hpp"
+#include "tests/support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 using namespace tessaly;
 using namespace std::chrono_literals;
@@ -20,12 +22,6 @@ using orvia::testing::ChildProcess;
 
 namespace {
 
-std::string serverScript() {
-    const char* root = std::getenv("ORVIA_TEST_SOURCE_DIR");
-    const auto dir = root != nullptr ? std::filesystem::path(root) / "tests" / "integration"
-                                     : std::filesystem::path(__FILE__).parent_path();
-    return (dir / "aprsis_server.py").string();
-}
 
 // Records what the connection hands to the packet hub.
 class RecordingHub : public APRSManager {
@@ -72,7 +68,9 @@ protected:
     }
 
     void start(bool unverified = false, bool transmit = false) {
-        std::vector<std::string> args = {"python3", serverScript()};
+        const auto script = dir / "aprsis_server.py";
+        std::ofstream(script) << orvia::testing::aprsisServerScript;
+        std::vector<std::string> args = {"python3", script.string()};
         if (unverified) args.push_back("--unverified");
         peer = std::make_unique<ChildProcess>(args);
         const int port = std::stoi(peer->waitFor("PORT ").substr(5));
@@ -99,6 +97,7 @@ protected:
         loop->runUntil([&] { return hub->received().size() >= count; });
     }
 
+    orvia::testing::TempDir dir;
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
     std::shared_ptr<Clock> previousClock;
     std::shared_ptr<RunLoop> loop = RunLoop::create();
@@ -151,6 +150,7 @@ TEST_F(APRSISServerTest, ATransmittedPacketArrivesIntactWithTheInternetPath) {
     start(false, true);
     expectLogin();
     auto packet = APRSPacket::fromTNC2("N0CALL-9>APRS,WIDE2-1:>Test 123 {}|~");
+    packet->scope = Scope::all();
     NotificationCenter::defaultCenter().post(events::aprsPacketTransmit, nullptr, {{"packet", packet}});
     EXPECT_EQ(peer->waitFor("RECV "), "RECV N0CALL-9>APRS,TCPIP*:>Test 123 {}|~");
     loop->runUntil([&] { return connection->packetsSent() == 1; });

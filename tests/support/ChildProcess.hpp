@@ -8,11 +8,13 @@
 //   auto port = peer.readLine();           // "PORT 40123"
 //   peer.writeLine("send # keepalive");
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -47,14 +49,14 @@ public:
             throw std::runtime_error("cannot start " + args[0]);
         }
         in_ = ::fdopen(input[1], "w");
-        out_ = ::fdopen(output[0], "r");
+        output_ = output[0];
     }
 
     ~ChildProcess() {
         if (in_ != nullptr) std::fclose(in_);
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
-        if (out_ != nullptr) std::fclose(out_);
+        ::close(output_);
     }
 
     ChildProcess(const ChildProcess&) = delete;
@@ -66,33 +68,56 @@ public:
     }
 
     // The next line without its line end; empty at the end of the output.
-    std::string readLine() {
+    // Throws when no whole line comes within `timeout`: a peer that stays
+    // silent fails the test instead of hanging it.
+    std::string readLine(std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
         std::string line;
-        char buffer[4096];
-        while (std::fgets(buffer, sizeof(buffer), out_) != nullptr) {
-            line += buffer;
-            if (!line.empty() && line.back() == '\n') {
-                line.pop_back();
+        while (true) {
+            const auto newline = pending_.find('\n');
+            if (newline != std::string::npos) {
+                line = pending_.substr(0, newline);
+                pending_.erase(0, newline + 1);
                 return line;
             }
+            if (ended_) {
+                line = std::move(pending_);
+                pending_.clear();
+                return line;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) throw std::runtime_error("peer said nothing more within the time-out");
+            pollfd ready{output_, POLLIN, 0};
+            if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+            char buffer[4096];
+            const auto got = ::read(output_, buffer, sizeof(buffer));
+            if (got <= 0) {
+                ended_ = true;
+            } else {
+                pending_.append(buffer, static_cast<std::size_t>(got));
+            }
         }
-        return line;
     }
 
     // Reads lines until one begins with `prefix`, which it returns; throws at
-    // the end of the output.
-    std::string waitFor(const std::string& prefix) {
+    // the end of the output or when none comes within `timeout`.
+    std::string waitFor(const std::string& prefix, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (true) {
-            auto line = readLine();
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) throw std::runtime_error("peer never said " + prefix);
+            auto line = readLine(left);
             if (line.rfind(prefix, 0) == 0) return line;
-            if (line.empty() && std::feof(out_)) throw std::runtime_error("peer ended before " + prefix);
+            if (line.empty() && ended_ && pending_.empty()) throw std::runtime_error("peer ended before " + prefix);
         }
     }
 
 private:
     pid_t pid_ = 0;
     FILE* in_ = nullptr;
-    FILE* out_ = nullptr;
+    int output_ = -1;
+    std::string pending_;
+    bool ended_ = false;
 };
 
 }  // namespace orvia::testing

@@ -42,7 +42,10 @@ APRSISConnection::APRSISConnection(const StoredObject& stored)
 APRSISConnection::~APRSISConnection() { filterUpdate_.cancel(); }
 
 void APRSISConnection::configure() {
-    path.setQuietly({Callsign("APRS"), Callsign("TCPIP*")});
+    // The destination already follows the source, so the path holds only the
+    // used TCPIP hop: an unused "APRS" hop before a used one would make a
+    // malformed path on the wire.
+    path.setQuietly({Callsign("TCPIP*")});
     setPacketFormat(PacketFormat::TNC2);
 }
 

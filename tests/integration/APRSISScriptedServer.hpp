@@ -1,4 +1,12 @@
-#!/usr/bin/env python3
+#pragma once
+
+// A scripted APRS-IS server for the connection's tests, run by python3 on
+// loopback. Kept as text here so the test writes it beside its other files
+// and finds it wherever the build or the checkout lives.
+
+namespace orvia::testing {
+
+inline constexpr const char* aprsisServerScript = R"py(#!/usr/bin/env python3
 """A scripted APRS-IS server for the connection's tests, on loopback.
 
 Prints what happens on standard output, one event a line:
@@ -102,3 +110,6 @@ def main():
 
 if __name__ == "__main__":
     main()
+)py";
+
+}  // namespace orvia::testing
