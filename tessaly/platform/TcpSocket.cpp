@@ -13,6 +13,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -246,6 +247,28 @@ struct TcpSocket::Core : std::enable_shared_from_this<Core> {
         });
     }
 
+    void startReadAvailable(std::size_t maxLength, std::optional<Duration> timeout, long tag) {
+        if (state != State::connected || reading || maxLength == 0) return;
+        reading = true;
+        const uint64_t id = ++readId;
+        const uint64_t current = session;
+        if (!input.empty()) {
+            deliverRead(current, std::min(input.size(), maxLength), tag);
+            return;
+        }
+        scheduleTimeout(timeout, true, id, "Read operation timed out");
+        withStream([&](auto& stream) {
+            asio::async_read(stream, asio::dynamic_buffer(input, maxLength), asio::transfer_at_least(1),
+                             [self = shared_from_this(), keep = streams, current, maxLength, tag](
+                                 const asio::error_code& error, std::size_t) {
+                                 (void)keep;
+                                 if (self->session != current) return;
+                                 if (error) return self->readError(current, error);
+                                 self->deliverRead(current, std::min(self->input.size(), maxLength), tag);
+                             });
+        });
+    }
+
     void pumpWrites() {
         if (writing || writes.empty() || state != State::connected) return;
         if (streams->tls && !secured) return;  // resumes once the handshake is done
@@ -382,6 +405,11 @@ void TcpSocket::readToTerminator(Bytes terminator, std::size_t maxLength, std::o
 
 void TcpSocket::readExactly(std::size_t count, std::optional<Duration> timeout, long tag) {
     asio::post(core_->context, [core = core_, count, timeout, tag] { core->startReadExactly(count, timeout, tag); });
+}
+
+void TcpSocket::readAvailable(std::size_t maxLength, std::optional<Duration> timeout, long tag) {
+    asio::post(core_->context,
+               [core = core_, maxLength, timeout, tag] { core->startReadAvailable(maxLength, timeout, tag); });
 }
 
 void TcpSocket::write(Bytes data, std::optional<Duration> timeout, long tag) {

@@ -15,9 +15,11 @@
 //
 // Reads. One read may be outstanding at a time: a read to a terminator
 // delivers the bytes up to and including the terminator; a read of an exact
-// count delivers exactly that many bytes. Bytes that arrive beyond the end of
-// a read stay buffered for the next one. A read to a terminator that has
-// `maxLength` bytes without finding it, a read whose time-out passes, a peer
+// count delivers exactly that many bytes; a read of what is available
+// delivers what has arrived as soon as there is anything (for byte streams
+// with framing of their own). Bytes that arrive beyond the end of a read stay
+// buffered for the next one. A read to a terminator that has `maxLength`
+// bytes without finding it, a read whose time-out passes, a peer
 // that closes the connection and a failed write all close the connection and
 // report socketDidDisconnect() with an error.
 //
@@ -94,6 +96,9 @@ public:
     // No time-out when `timeout` is empty.
     void readToTerminator(Bytes terminator, std::size_t maxLength, std::optional<Duration> timeout, long tag);
     void readExactly(std::size_t count, std::optional<Duration> timeout, long tag);
+    // Whatever has arrived (at least one byte, at most `maxLength`): for
+    // byte streams with framing of their own.
+    void readAvailable(std::size_t maxLength, std::optional<Duration> timeout, long tag);
     void write(Bytes data, std::optional<Duration> timeout, long tag);
 
     void startTLS(TlsSettings settings);

@@ -56,6 +56,33 @@ TEST_F(TcpSocketTest, ReadsLinesAndExactCountsKeepingWhatArrivesBeyondARead) {
     EXPECT_EQ(rest.tag, 2);
 }
 
+TEST_F(TcpSocketTest, ReadsWhatHasArrivedUpToTheMaximum) {
+    connect();
+    // Nothing buffered: the read waits for the first bytes.
+    socket->readAvailable(4, std::nullopt, 3);
+    server.send("ABCDEFG");
+    auto first = events->waitFor("read");
+    EXPECT_FALSE(first.text.empty());
+    EXPECT_LE(first.text.size(), 4u);
+    EXPECT_EQ(first.tag, 3);
+    std::string got = first.text;
+    while (got.size() < 7) {
+        socket->readAvailable(4, std::nullopt, 4);
+        const auto more = events->waitFor("read");
+        EXPECT_LE(more.text.size(), 4u);
+        got += more.text;
+    }
+    EXPECT_EQ(got, "ABCDEFG");
+    // What is left over from a read of an exact count comes first.
+    server.send("xyz");
+    socket->readExactly(1, std::nullopt, 5);
+    EXPECT_EQ(events->waitFor("read").text, "x");
+    socket->readAvailable(100, std::nullopt, 6);
+    auto rest = events->waitFor("read");
+    EXPECT_EQ(rest.text, "yz");
+    EXPECT_EQ(rest.tag, 6);
+}
+
 TEST_F(TcpSocketTest, WritesGoOutInOrderAndReportTheirTags) {
     connect();
     for (long tag = 1; tag <= 20; ++tag) socket->write(bytesOf("line " + std::to_string(tag) + "\n"), std::nullopt, tag);

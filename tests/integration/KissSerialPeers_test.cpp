@@ -7,6 +7,7 @@
 #include "tessaly/io/connections/SerialChannel.hpp"
 #include "tessaly/model/Events.hpp"
 #include "tessaly/platform/NotificationCenter.hpp"
+#include "tests/integration/DirewolfTnc.hpp"
 #include "tests/integration/DirewolfTools.hpp"
 #include "tests/integration/PeerProcess.hpp"
 #include "tests/support/ConnectionWaiters.hpp"
@@ -101,36 +102,17 @@ TEST(KissSerialPeers, SocatPtyPairCarriesRawFramesBothWaysAndTheFarEndClosing) {
 class DirewolfKissTnc : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!orvia::testing::haveTool("direwolf") || !orvia::testing::haveTool("gen_packets")) {
-            GTEST_SKIP() << "direwolf is not installed";
-        }
-        {
-            std::ofstream config(dir / "direwolf.conf");
-            config << "ADEVICE stdin null\nACHANNELS 1\nCHANNEL 0\nMYCALL N0CALL\nMODEM 1200\n"
-                      "AGWPORT 0\nKISSPORT 0\n";
-        }
-        ASSERT_EQ(::mkfifo((dir / "audio").c_str(), 0600), 0);
-        // Held open for writing (O_RDWR does not wait for a reader): direwolf
-        // reads its audio from here and exits when it is closed.
-        audio = ::open((dir / "audio").c_str(), O_RDWR);
-        ASSERT_GE(audio, 0);
-        direwolf = std::make_unique<PeerProcess>(
-            std::vector<std::string>{"direwolf", "-t", "0", "-p", "-c", (dir / "direwolf.conf").string(), "-r",
-                                     "44100", "-"},
-            dir / "direwolf.log", (dir / "audio").string());
+        if (!orvia::testing::haveDirewolf()) GTEST_SKIP() << "direwolf is not installed";
+        direwolf = std::make_unique<orvia::testing::DirewolfTnc>(dir.path(), "AGWPORT 0\nKISSPORT 0\n",
+                                                                 std::vector<std::string>{"-p"});
         ASSERT_TRUE(direwolf->running());
         const auto pty = direwolf->waitForOutput(std::regex(R"(Virtual KISS TNC is available on (\S+))"), 1);
         ASSERT_TRUE(pty) << direwolf->output();
         ttyPath = *pty;
     }
-    void TearDown() override {
-        if (audio >= 0) ::close(audio);
-        if (direwolf) direwolf->stop();
-    }
 
     TempDir dir;
-    int audio = -1;
-    std::unique_ptr<PeerProcess> direwolf;
+    std::unique_ptr<orvia::testing::DirewolfTnc> direwolf;
     std::string ttyPath;
 };
 
@@ -149,20 +131,7 @@ TEST_F(DirewolfKissTnc, SendsOurFrameAndDeliversTheFramesItDecodes) {
     EXPECT_TRUE(sent) << direwolf->output();
 
     // Direwolf's, from audio that gen_packets made.
-    {
-        std::ofstream text(dir / "packets.txt");
-        text << "WB2OSZ-5>APDW16:!4237.14NS07120.83W#PHG7140Heard on the air\n";
-    }
-    const auto wav = dir / "packets.wav";
-    ASSERT_TRUE(orvia::testing::runCommand("gen_packets -r 44100 -o '" + wav.string() + "' '" +
-                                           (dir / "packets.txt").string() + "'"));
-    std::ifstream in(wav, std::ios::binary);
-    std::vector<char> samples((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(samples.size(), 44u);
-    samples.erase(samples.begin(), samples.begin() + 44);  // the WAV header
-    samples.resize(samples.size() + 44100 * 2, 0);         // a second of silence to end on
-    ASSERT_EQ(::write(audio, samples.data(), samples.size()), static_cast<ssize_t>(samples.size()));
-
+    ASSERT_TRUE(direwolf->play({"WB2OSZ-5>APDW16:!4237.14NS07120.83W#PHG7140Heard on the air"}));
     ASSERT_TRUE(hub->waitForFrames(1)) << direwolf->output();
     const auto received = hub->received()[0];
     EXPECT_EQ(received.format, tessaly::PacketFormat::AX25);

@@ -179,12 +179,13 @@ void AGWConnection::handlePortInfo(const Bytes& payload) {
         TLOG_ERROR("Could not parse port count");
         return;
     }
-    serverPortCount.set(list->count);
     {
         std::lock_guard lock(portsMutex_);
         serverPorts_.clear();
         for (const auto& name : list->names) serverPorts_.emplace_back(name);
     }
+    // After the ports, so that an observer of the count finds them in place.
+    serverPortCount.set(list->count);
     TLOG_DEBUG("AGW server has {} port(s)", list->count);
 }
 

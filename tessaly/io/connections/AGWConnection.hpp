@@ -47,6 +47,9 @@ public:
     GuardedObservable<std::optional<std::string>> serverVersion;
     GuardedObservable<int64_t> serverPortCount{1};
     std::vector<AGWPort> serverPorts() const;
+    // Stations the engine reported as heard. Nothing asks the engine for
+    // them yet, so the list stays empty.
+    GuardedObservable<std::vector<Callsign>> heardStations;
 
     // Writes one command frame; problems are logged.
     void sendCommand(const AGWFrame& frame);

@@ -29,13 +29,7 @@ KissSerialConnection::KissSerialConnection(std::string id, std::string name, std
     : APRSConnection(id, std::move(name), std::move(manager)),
       queue_(std::make_shared<DispatchQueue>(id)),
       device_(std::make_shared<GenericDeviceExtension>()),
-      codec_(KissCodec::Handlers{
-          [this](const Bytes& frame) { APRSConnection::didReceive(frame); },
-          [this](const std::string& line) { didReceiveMessage(line); },
-          [this](const KissComand& command) {
-              KissCodec::commandPoster(std::weak_ptr<KissConnection>(sharedSelf<KissSerialConnection>()))(command);
-          },
-      }) {}
+      codec_(codecHandlers()) {}
 
 KissSerialConnection::KissSerialConnection(const StoredObject& stored)
     : APRSConnection(stored),
@@ -44,13 +38,7 @@ KissSerialConnection::KissSerialConnection(const StoredObject& stored)
       baud(StoredReader(stored).optionalInteger<int>("baud").value_or(storedDefaultBaud)),
       queue_(std::make_shared<DispatchQueue>(storedId(stored))),
       deviceType_(storedDeviceType(stored)),
-      codec_(KissCodec::Handlers{
-          [this](const Bytes& frame) { APRSConnection::didReceive(frame); },
-          [this](const std::string& line) { didReceiveMessage(line); },
-          [this](const KissComand& command) {
-              KissCodec::commandPoster(std::weak_ptr<KissConnection>(sharedSelf<KissSerialConnection>()))(command);
-          },
-      }) {
+      codec_(codecHandlers()) {
     if (baud.get() < 0) throw ConfigDecodingError::valueOutOfRange("baud", std::to_string(baud.get()));
 }
 
@@ -231,10 +219,7 @@ void KissSerialConnection::sendCommand(const KissComand& command) {
         TLOG_WARNING("Trying to send command {} to connection in state {}", command.description(), toString(status()));
         return;
     }
-    Bytes payload;
-    if (command.subcommand) payload.push_back(*command.subcommand);
-    payload.insert(payload.end(), command.data.begin(), command.data.end());
-    write(KissCodec::encode(payload, command.command), false);
+    write(commandFrame(command), false);
 }
 
 void KissSerialConnection::sendASCIICommand(const std::string& text, Duration delay) {
@@ -295,12 +280,6 @@ void KissSerialConnection::writeNow(Bytes bytes, bool willTransmit, bool startUp
     });
 }
 
-void KissSerialConnection::didReceiveMessage(const std::string& message) {
-    if (auto extension = device()) {
-        extension->handleIncomingMessage(message);
-    } else {
-        APRSConnection::didReceiveMessage(message);
-    }
-}
+void KissSerialConnection::didReceiveMessage(const std::string& message) { handleTncText(message); }
 
 }  // namespace tessaly
