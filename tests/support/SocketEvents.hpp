@@ -129,6 +129,18 @@ public:
         return text;
     }
 
+    // Reads up to and including the next "\n" from the client; what came
+    // before the end of the stream when it ends first.
+    std::string receiveLine() {
+        std::string line;
+        char byte;
+        while (::recv(client_, &byte, 1, 0) == 1) {
+            line += byte;
+            if (byte == '\n') break;
+        }
+        return line;
+    }
+
     // True when a client is waiting to be accepted.
     bool hasPendingClient() {
         pollfd waiting{listener_, POLLIN, 0};

@@ -71,6 +71,16 @@ std::shared_ptr<const Identity> APRSISConnection::findClientIdentity(const std::
     return nullptr;
 }
 
+bool APRSISConnection::isObservingCurrentMapRegion() const {
+    std::lock_guard lock(mutex_);
+    return !observers_.empty();
+}
+
+std::shared_ptr<const Identity> APRSISConnection::sslClientCert() const {
+    std::lock_guard lock(mutex_);
+    return clientIdentity_;
+}
+
 void APRSISConnection::initChannel() {
     const Callsign call = effectiveCallsign();
     if (call.callsign() == "NOCALL") throw OperationError::runtimeError("No callsign specified");
@@ -79,10 +89,11 @@ void APRSISConnection::initChannel() {
         const auto issuer = certIssuerName.get();
         auto identity = issuer ? findClientIdentity(*issuer, call.callsign()) : nullptr;
         if (!identity) throw OperationError::runtimeError("Could not locate an appropriate SSL certificate");
+        std::lock_guard lock(mutex_);
         clientIdentity_ = std::move(identity);
     }
     {
-        std::lock_guard lock(observersMutex_);
+        std::lock_guard lock(mutex_);
         if (observers_.empty()) {
             std::weak_ptr<Connection> weak = weak_from_this();
             auto& center = NotificationCenter::defaultCenter();
@@ -100,15 +111,17 @@ void APRSISConnection::initChannel() {
 }
 
 void APRSISConnection::shutdownChannel() {
+    std::vector<ObserverToken> removed;  // released outside the lock: removal waits for a delivery
     {
-        std::lock_guard lock(observersMutex_);
-        observers_.clear();
+        std::lock_guard lock(mutex_);
+        removed.swap(observers_);
     }
+    removed.clear();
     TcpSocketConnection::shutdownChannel();
 }
 
 void APRSISConnection::readLine(long tag) {
-    if (auto current = socket()) current->readToTerminator(bytesOf("\r\n"), MAX_PACKET_LENGTH, timeoutDuration(), tag);
+    if (auto current = socket()) current->readToTerminator(bytesOf(TERMINATOR), MAX_PACKET_LENGTH, timeoutDuration(), tag);
 }
 
 void APRSISConnection::socketDidConnect(const std::string& host, uint16_t port) {
@@ -118,14 +131,18 @@ void APRSISConnection::socketDidConnect(const std::string& host, uint16_t port) 
         readLine(greetingRead);
         return;
     }
-    if (!clientIdentity_) {
+    auto identity = sslClientCert();
+    if (!identity) {
+        // Without an identity the server would wait for a login that never
+        // comes; dropping the connection lets the reconnect rules decide.
         TLOG_ERROR("No client cert available");
+        if (auto current = socket()) current->disconnect("No client cert available");
         return;
     }
     TlsSettings settings;
     settings.peerName = server.get();
     settings.authorityFile = trustedAuthorities.get();
-    settings.identity = clientIdentity_;
+    settings.identity = std::move(identity);
     if (auto current = socket()) current->startTLS(std::move(settings));
 }
 

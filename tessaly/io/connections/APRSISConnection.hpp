@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tessaly {
 
@@ -42,6 +43,7 @@ public:
     static constexpr int DEFAULT_PORT = 14580;
     static constexpr const char* DEFAULT_ISSUER = "Logbook of the World Production CA";
     static constexpr std::size_t MAX_PACKET_LENGTH = 512;
+    static constexpr std::string_view TERMINATOR = "\r\n";
 
     // The map and favourites supplier is the first DynamicAPRISFilterHelper in
     // the service registry unless one is given.
@@ -62,6 +64,13 @@ public:
     std::string appVersion = "0.1.0";
 
     bool loggedIn() const { return loggedIn_.load(); }
+    const std::shared_ptr<DynamicAPRISFilterHelper>& filterHelper() const { return filterHelper_; }
+    // Whether the map and favourites observers are registered (from
+    // initChannel() to shutdownChannel()).
+    bool isObservingCurrentMapRegion() const;
+    bool hasPendingFilterUpdate() const { return filterUpdate_.isPending(); }
+    // The client identity found for the TLS login of the last start.
+    std::shared_ptr<const Identity> sslClientCert() const;
     Scope scope() const override { return Scope::internet(); }
 
     std::string loginLine() const;
@@ -98,7 +107,7 @@ private:
     std::shared_ptr<const Identity> clientIdentity_;
     std::atomic<bool> loggedIn_{false};
     Debouncer filterUpdate_;
-    std::mutex observersMutex_;
+    mutable std::mutex mutex_;  // guards the observers and the client identity
     std::vector<ObserverToken> observers_;
 };
 

@@ -87,11 +87,21 @@ std::string filterCommand(std::string_view customFilter, DynamicAPRISFilterHelpe
 namespace tessaly {
 
 void Debouncer::schedule(Work work) {
-    auto item = std::make_shared<DispatchWorkItem>(std::move(work));
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    auto item = std::make_shared<DispatchWorkItem>([ran, work = std::move(work)] {
+        ran->store(true);
+        work();
+    });
     std::lock_guard lock(mutex_);
     if (pending_) pending_->cancel();
     pending_ = item;
+    pendingRan_ = std::move(ran);
     queue_->asyncAfter(delay_, item);
+}
+
+bool Debouncer::isPending() const {
+    std::lock_guard lock(mutex_);
+    return pending_ && !pending_->isCancelled() && !pendingRan_->load();
 }
 
 void Debouncer::cancel() {

@@ -18,6 +18,7 @@
 #include "tessaly/platform/Clock.hpp"
 #include "tessaly/platform/DispatchQueue.hpp"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -71,12 +72,15 @@ public:
     void schedule(Work work);
     // Drops the pending run, if any.
     void cancel();
+    // Whether a run is armed and has neither run nor been cancelled.
+    bool isPending() const;
 
 private:
     std::shared_ptr<DispatchQueue> queue_;
     Duration delay_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::shared_ptr<DispatchWorkItem> pending_;
+    std::shared_ptr<std::atomic<bool>> pendingRan_;
 };
 
 }  // namespace tessaly

@@ -22,7 +22,13 @@ public:
         ++connects;
         if (auto current = socket()) current->readExactly(1, std::nullopt, 0);
     }
+    // A precondition of the protocol that fails before any connect is issued.
+    void initChannel() override {
+        if (refuseToOpen) throw OperationError::runtimeError("not now");
+        TcpSocketConnection::initChannel();
+    }
     std::atomic<int> connects{0};
+    std::atomic<bool> refuseToOpen{false};
 };
 
 class FixedReachability : public ReachabilityMonitor {
@@ -69,6 +75,26 @@ protected:
         return *clock->nextDeadline() - clock->uptime();
     }
 
+    // After a first failed connect: the retries wait 1, 2, 4, ... 30 s, and
+    // the failure of the 13th connect ends in error with no retry after it.
+    void climbTheLadderToError() {
+        const int expected[] = {1, 2, 4, 8, 16, 16, 16, 30, 30, 30, 30, 30};
+        for (std::size_t i = 0; i < std::size(expected); ++i) {
+            SCOPED_TRACE("retry " + std::to_string(i + 1));
+            const auto delay = nextRetryDelay();
+            EXPECT_EQ(delay, std::chrono::seconds(expected[i]));
+            EXPECT_EQ(connection->connectAttempts(), static_cast<int>(i) + 1);
+            clock->advance(delay);
+        }
+        loop->runUntil([&] { return connection->status() == Connection::Status::error; });
+        EXPECT_EQ(connection->connectAttempts(), 13);
+        loop->drain();
+        EXPECT_TRUE(connection->errorMessage().get().has_value());
+        clock->advance(120s);
+        connection->controlQueue()->sync([] {});
+        EXPECT_EQ(connection->connectAttempts(), 13);
+    }
+
     static int closedPort() {
         LoopbackServer gone;
         return gone.port();
@@ -84,18 +110,7 @@ protected:
 TEST_F(TcpSocketConnectionTest, AFirstConnectThatNeverSucceedsClimbsTheLadderAndEndsInError) {
     make(closedPort());
     connection->start();
-    const int expected[] = {1, 2, 4, 8, 16, 16, 16, 30, 30, 30, 30, 30};
-    for (std::size_t i = 0; i < std::size(expected); ++i) {
-        SCOPED_TRACE("retry " + std::to_string(i + 1));
-        const auto delay = nextRetryDelay();
-        EXPECT_EQ(delay, std::chrono::seconds(expected[i]));
-        EXPECT_EQ(connection->connectAttempts(), static_cast<int>(i) + 1);
-        clock->advance(delay);
-    }
-    loop->runUntil([&] { return connection->status() == Connection::Status::error; });
-    EXPECT_EQ(connection->connectAttempts(), 13);
-    loop->drain();
-    EXPECT_TRUE(connection->errorMessage().get().has_value());
+    climbTheLadderToError();
 }
 
 TEST_F(TcpSocketConnectionTest, AConnectionThatWasUpRetriesAtOnceThenClimbs) {
@@ -110,6 +125,41 @@ TEST_F(TcpSocketConnectionTest, AConnectionThatWasUpRetriesAtOnceThenClimbs) {
     server.accept();
     loop->runUntil([&] { return connection->connects == 2; });
     EXPECT_EQ(connection->status(), Connection::Status::started);
+}
+
+TEST_F(TcpSocketConnectionTest, AConnectionThatWasUpAndCannotComeBackClimbsTheWholeLadder) {
+    auto server = std::make_unique<LoopbackServer>();
+    make(server->port());
+    connection->start();
+    server->accept();
+    loop->runUntil([&] { return connection->connects == 1; });
+    const auto droppedAt = clock->uptime();
+    server.reset();  // the peer and its port are gone
+    // The first retry comes at once: no time passes before its connect.
+    loop->runUntil([&] { return connection->connectAttempts() == 1; });
+    EXPECT_EQ(clock->uptime(), droppedAt);
+    climbTheLadderToError();
+}
+
+TEST_F(TcpSocketConnectionTest, ATryThatFailsBeforeConnectingIsNeverRepeatedAtOnce) {
+    LoopbackServer server;
+    make(server.port());
+    connection->start();
+    server.accept();
+    loop->runUntil([&] { return connection->connects == 1; });
+    connection->refuseToOpen = true;
+    server.closeClient();
+    // The drop retries at once; that try fails without a connect and the
+    // next one waits.
+    EXPECT_EQ(nextRetryDelay(), 1s);
+    EXPECT_EQ(connection->connectAttempts(), 1);
+    clock->advance(1s);
+    EXPECT_EQ(nextRetryDelay(), 2s);
+    connection->refuseToOpen = false;
+    clock->advance(2s);
+    server.accept();
+    loop->runUntil([&] { return connection->connects == 2; });
+    EXPECT_EQ(connection->connectAttempts(), 0);
 }
 
 TEST_F(TcpSocketConnectionTest, WithoutAutoReconnectADropEndsInErrorWithTheSocketsText) {
