@@ -27,12 +27,8 @@ using tessaly::APRSPacket;
 using tessaly::Bytes;
 using tessaly::Connection;
 
-// Bytes a careless framing would cut or translate: line ends, flow control,
-// the KISS frame marks.
-const Bytes awkwardInfo{'>', 'r', 'a', 'w', ' ', 0x0D, 0x0A, 0x11, 0x13, 0xC0, 0xDB};
-const std::string awkwardShown = std::string(R"(\[0L\] N0CALL-7>APRS:>raw <0x0d><0x0a><0x11><0x13>)") + "\xC0\xDB";
-
-const std::string heardLine = "WB2OSZ-5>APDW16:!4237.14NS07120.83W#PHG7140Heard on the air";
+using orvia::testing::awkwardInfo;
+using orvia::testing::awkwardInfoSent;
 
 class DirewolfNetworkTnc : public ::testing::Test {
 protected:
@@ -75,14 +71,9 @@ protected:
     }
 
     void expectHeardFrame() {
-        ASSERT_TRUE(direwolf->play({heardLine}));
+        ASSERT_TRUE(direwolf->play({orvia::testing::heardOnTheAir}));
         ASSERT_TRUE(hub->waitForFrames(1)) << direwolf->output();
-        const auto received = hub->received()[0];
-        EXPECT_EQ(received.format, tessaly::PacketFormat::AX25);
-        auto packet = APRSPacket::fromAX25(received.data);
-        ASSERT_TRUE(packet);
-        EXPECT_EQ(packet->sourceCallsign.description(), "WB2OSZ-5");
-        EXPECT_NE(tessaly::stringOf(received.data).find("Heard on the air"), std::string::npos);
+        orvia::testing::expectHeardOnTheAir(hub->received()[0]);
     }
 
     TempDir dir;
@@ -100,7 +91,7 @@ TEST_F(DirewolfNetworkTnc, KissOverTcpCarriesFramesBothWays) {
         << direwolf->output();
     // Every byte intact through the KISS framing.
     connection->send(tessaly::KissCodec::encode(orvia::testing::uiFrame("APRS", "N0CALL", awkwardInfo), 0));
-    EXPECT_TRUE(direwolf->waitForOutput(std::regex(awkwardShown))) << direwolf->output();
+    EXPECT_TRUE(direwolf->waitForOutput(std::regex(awkwardInfoSent))) << direwolf->output();
 
     expectHeardFrame();
     connection->stop();
@@ -136,7 +127,7 @@ TEST_F(DirewolfNetworkTnc, AgwEngineReportsItselfAndCarriesFramesBothWays) {
     const Bytes frame = orvia::testing::uiFrame("APRS", "N0CALL", awkwardInfo);
     raw.insert(raw.end(), frame.begin(), frame.end());
     connection->send(AGWFrame(AGWFrame::DataKind::rawAX25Data, raw).bytes());
-    EXPECT_TRUE(direwolf->waitForOutput(std::regex(awkwardShown))) << direwolf->output();
+    EXPECT_TRUE(direwolf->waitForOutput(std::regex(awkwardInfoSent))) << direwolf->output();
 
     expectHeardFrame();
     connection->stop();

@@ -12,6 +12,9 @@
 
 #include "tests/integration/DirewolfTools.hpp"
 #include "tests/integration/PeerProcess.hpp"
+#include "tests/support/FakeAPRSManager.hpp"
+
+#include "tessaly/APRSPacket.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,25 @@
 namespace orvia::testing {
 
 inline bool haveDirewolf() { return haveTool("direwolf") && haveTool("gen_packets"); }
+
+// An information field a careless link would cut or translate: line ends,
+// flow control, the KISS frame marks.
+inline const tessaly::Bytes awkwardInfo{'>', 'r', 'a', 'w', ' ', 0x0D, 0x0A, 0x11, 0x13, 0xC0, 0xDB};
+// How direwolf reports sending a frame from N0CALL-7 with that field: the
+// control characters as <0x..>, the others as they are.
+inline const std::string awkwardInfoSent =
+    std::string(R"(\[0L\] N0CALL-7>APRS:>raw <0x0d><0x0a><0x11><0x13>)") + "\xC0\xDB";
+
+// A packet played to direwolf as audio, and what must arrive of it.
+inline const std::string heardOnTheAir = "WB2OSZ-5>APDW16:!4237.14NS07120.83W#PHG7140Heard on the air";
+
+inline void expectHeardOnTheAir(const FakeAPRSManager::Received& received) {
+    EXPECT_EQ(received.format, tessaly::PacketFormat::AX25);
+    auto packet = tessaly::APRSPacket::fromAX25(received.data);
+    ASSERT_TRUE(packet);
+    EXPECT_EQ(packet->sourceCallsign.description(), "WB2OSZ-5");
+    EXPECT_NE(tessaly::stringOf(received.data).find("Heard on the air"), std::string::npos);
+}
 
 // A TCP port on loopback that nobody listens on now, below 49152 (direwolf
 // refuses higher ones): bound and released, for a peer told to listen there.

@@ -37,9 +37,7 @@ using tessaly::Connection;
 using tessaly::KissCodec;
 using tessaly::KissSerialConnection;
 
-// Bytes a terminal in its default (cooked) mode would translate or swallow,
-// and the KISS delimiters.
-const Bytes awkwardInfo{'>', 'r', 'a', 'w', ' ', 0x0D, 0x0A, 0x11, 0x13, 0xC0, 0xDB};
+using orvia::testing::awkwardInfo;
 
 bool waitForPath(const std::filesystem::path& path) {
     for (int i = 0; i < 1000; ++i) {
@@ -127,18 +125,13 @@ TEST_F(DirewolfKissTnc, SendsOurFrameAndDeliversTheFramesItDecodes) {
     // Ours, through direwolf's transmitter: it decodes the KISS frame and
     // reports what it sends, the awkward bytes shown as <0x..>.
     connection->send(orvia::testing::uiFrame("APRS", "N0CALL", awkwardInfo));
-    const auto sent = direwolf->waitForOutput(std::regex(R"(\[0L\] N0CALL-7>APRS:>raw <0x0d><0x0a><0x11><0x13>)"));
+    const auto sent = direwolf->waitForOutput(std::regex(orvia::testing::awkwardInfoSent));
     EXPECT_TRUE(sent) << direwolf->output();
 
     // Direwolf's, from audio that gen_packets made.
-    ASSERT_TRUE(direwolf->play({"WB2OSZ-5>APDW16:!4237.14NS07120.83W#PHG7140Heard on the air"}));
+    ASSERT_TRUE(direwolf->play({orvia::testing::heardOnTheAir}));
     ASSERT_TRUE(hub->waitForFrames(1)) << direwolf->output();
-    const auto received = hub->received()[0];
-    EXPECT_EQ(received.format, tessaly::PacketFormat::AX25);
-    auto packet = tessaly::APRSPacket::fromAX25(received.data);
-    ASSERT_TRUE(packet);
-    EXPECT_EQ(packet->sourceCallsign.description(), "WB2OSZ-5");
-    EXPECT_NE(tessaly::stringOf(received.data).find("Heard on the air"), std::string::npos);
+    orvia::testing::expectHeardOnTheAir(hub->received()[0]);
     connection->stop();
 }
 

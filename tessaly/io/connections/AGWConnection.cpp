@@ -226,7 +226,7 @@ void AGWConnection::sendCommand(const AGWFrame& frame) {
 
 void AGWConnection::send(const Bytes& data) {
     auto current = socket();
-    if (status() != Status::started || !current) {
+    if (status() != Status::started || !current || !current->isConnected()) {
         TLOG_ERROR("Attempted to send data while socket is not connected");
         return;
     }

@@ -2,13 +2,13 @@
 
 #include "tessaly/APRSPacket.hpp"
 #include "tessaly/model/Config.hpp"
-#include "tessaly/platform/DispatchQueue.hpp"
 #include "tessaly/platform/Keychain.hpp"
 #include "tests/support/ConnectionWaiters.hpp"
 #include "tests/support/LogCapture.hpp"
 #include "tests/support/PrivateKeyring.hpp"
 #include "tests/support/SocketEvents.hpp"
 #include "tests/support/StatusRecorder.hpp"
+#include "tests/support/TcpConnectionFixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -42,18 +42,10 @@ AGWFrame frameFrom(Kind kind, std::optional<Bytes> payload, uint8_t port = 0, st
     return frame;
 }
 
-class AGWConnectionTest : public ::testing::Test {
+class AGWConnectionTest : public orvia::testing::TcpConnectionFixture<AGWConnection> {
 protected:
     void TearDown() override {
-        if (connection) {
-            try {
-                connection->stop();
-            } catch (...) {
-            }
-            connection->controlQueue()->sync([] {});
-            connection.reset();
-        }
-        loop->drain();
+        TcpConnectionFixture::TearDown();
         Config::resetLocalStationForTesting();
     }
 
@@ -77,11 +69,8 @@ protected:
         ASSERT_TRUE(hub->waitForFrames(framesBefore + 1));
     }
 
-    std::shared_ptr<RunLoop> loop = RunLoop::create();
-    ScopedMainQueue main{std::make_shared<DispatchQueue>("main", loop)};
     LoopbackServer engine;
     std::shared_ptr<orvia::testing::WaitingHub> hub = std::make_shared<orvia::testing::WaitingHub>();
-    std::shared_ptr<AGWConnection> connection;
 };
 
 TEST_F(AGWConnectionTest, ANewConnectionAsksForVersionAndPortsThenSwitchesRawFramesOn) {

@@ -66,7 +66,9 @@ void KissTcpConnection::socketDidDisconnect(const std::optional<ConnectionError>
 
 void KissTcpConnection::write(const Bytes& data, Tag tag) {
     auto current = socket();
-    if (status() != Status::started || !current) {
+    // Started also covers a connect still in progress: its bytes would wait
+    // for a link that may never come.
+    if (status() != Status::started || !current || !current->isConnected()) {
         TLOG_ERROR("Attempted to send data while socket is not connected");
         return;
     }

@@ -4,11 +4,11 @@
 #include "tessaly/io/connections/ConnectionFactory.hpp"
 #include "tessaly/io/connections/device_extensions/GenericDeviceExtension.hpp"
 #include "tessaly/model/Events.hpp"
-#include "tessaly/platform/DispatchQueue.hpp"
 #include "tessaly/platform/NotificationCenter.hpp"
 #include "tests/support/ConnectionWaiters.hpp"
 #include "tests/support/LogCapture.hpp"
 #include "tests/support/SocketEvents.hpp"
+#include "tests/support/TcpConnectionFixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,20 +43,8 @@ Bytes frameOf(const std::string& info) {
     return frame;
 }
 
-class KissTcpConnectionTest : public ::testing::Test {
+class KissTcpConnectionTest : public orvia::testing::TcpConnectionFixture<KissTcpConnection> {
 protected:
-    void TearDown() override {
-        if (connection) {
-            try {
-                connection->stop();
-            } catch (...) {
-            }
-            connection->controlQueue()->sync([] {});
-            connection.reset();
-        }
-        loop->drain();
-    }
-
     void start(bool autoReconnect = false) {
         connection = std::make_shared<KissTcpConnection>("KISSTCP", "tnc", hub);
         connection->setDevice(extension);
@@ -75,12 +63,9 @@ protected:
 
     void fromTnc(const Bytes& bytes) { tnc.send(stringOf(bytes)); }
 
-    std::shared_ptr<RunLoop> loop = RunLoop::create();
-    ScopedMainQueue main{std::make_shared<DispatchQueue>("main", loop)};
     LoopbackServer tnc;
     std::shared_ptr<WaitingHub> hub = std::make_shared<WaitingHub>();
     std::shared_ptr<RecordingExtension> extension = std::make_shared<RecordingExtension>();
-    std::shared_ptr<KissTcpConnection> connection;
 };
 
 TEST_F(KissTcpConnectionTest, DeliversFramesTextLinesAndCommandsWhateverThePieces) {
@@ -151,6 +136,18 @@ TEST_F(KissTcpConnectionTest, NothingIsWrittenUnlessStarted) {
     const auto first = log.text().find(line);
     ASSERT_NE(first, std::string::npos) << log.text();
     EXPECT_NE(log.text().find(line, first + 1), std::string::npos) << log.text();
+
+    // Started, but still connecting (to a port nobody listens on any more).
+    int gonePort = 0;
+    {
+        LoopbackServer gone;
+        gonePort = gone.port();
+    }
+    connection->server.set("127.0.0.1");
+    connection->port.set(gonePort);
+    connection->start();
+    connection->send(Bytes{0xC0, 0x00, 0xC0});
+    EXPECT_NE(log.text().find(line, log.text().find(line, first + 1) + 1), std::string::npos) << log.text();
     EXPECT_EQ(connection->packetsSent(), 0);
 }
 
