@@ -166,7 +166,11 @@ void AGWConnection::handle(const AGWFrame& frame) {
             TLOG_INFO("AGW port {} disconnected from {}: {}", frame.port, call, text());
             break;
         case Kind::rawAX25Data:
-            if (frame.payload && !frame.payload->empty()) didReceive(Bytes(frame.payload->begin() + 1, frame.payload->end()));
+            // The leading byte is the engine's, not the frame's; a payload of
+            // that byte alone holds no frame.
+            if (frame.payload && frame.payload->size() > 1) {
+                didReceive(Bytes(frame.payload->begin() + 1, frame.payload->end()));
+            }
             break;
         default:
             TLOG_INFO("Got a {} packet, with {} bytes of payload", toString(frame.kind), frame.payloadLength);

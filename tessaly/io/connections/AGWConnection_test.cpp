@@ -131,6 +131,7 @@ TEST_F(AGWConnectionTest, HandlesEachKindOfFrameFromTheEngine) {
     const Row rows[] = {
         {"raw frame", frameFrom(Kind::rawAX25Data, raw), ""},
         {"raw frame without payload", frameFrom(Kind::rawAX25Data, std::nullopt), ""},
+        {"raw frame of the leading byte alone", frameFrom(Kind::rawAX25Data, Bytes{0}), ""},
         {"port list naming more ports than it counts", frameFrom(Kind::portInformation, bytesOf("2;One;Two;Three;")),
          "debug AGW server has 2 port(s)"},
         {"port list without a count", frameFrom(Kind::portInformation, bytesOf("x;Four;")),

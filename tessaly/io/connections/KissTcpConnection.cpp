@@ -56,6 +56,7 @@ void KissTcpConnection::socketDidRead(const Bytes& data, long) {
 }
 
 void KissTcpConnection::socketDidWrite(long tag) {
+    TLOG_DEBUG("Data successfully written");
     if (tag == packetWrite) didTransmit();
 }
 
