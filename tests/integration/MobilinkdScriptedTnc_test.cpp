@@ -1,34 +1,31 @@
 // A scripted Mobilinkd TNC answers the configuration requests of the device
 // extension over a pseudo-terminal pair made by socat: the TNC is a small
 // Python program on one end that replies with canned KISS hardware frames
-// and records every byte it receives; the test drives the other end through
-// the KISS codec, as a serial connection would.
+// and records every byte it receives; on the other end a KISS serial
+// connection carries the extension's commands out and the TNC's replies back
+// through its codec, as it does with a real TNC.
 
-#include "tessaly/io/connections/KissCodec.hpp"
+#include "tessaly/io/connections/KissSerialConnection.hpp"
 #include "tessaly/io/connections/device_extensions/MobilinkdDeviceExtension.hpp"
 #include "tessaly/platform/DispatchQueue.hpp"
+#include "tests/support/ConnectionWaiters.hpp"
+#include "tests/support/LogCapture.hpp"
 #include "tests/support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -37,6 +34,8 @@ namespace {
 using namespace tessaly;
 using namespace tessaly::mobilinkd;
 using namespace std::chrono_literals;
+using orvia::testing::StatusWaiter;
+using orvia::testing::WaitingHub;
 
 constexpr const char* scriptedTnc = R"PY(
 import os, sys, termios, tty
@@ -61,6 +60,9 @@ ALL_VALUES = [
     (0x7D, b"\x00\x0c"), (0x21, b"\x1e"), (0x22, b"\x80"), (0x23, b"\x05"), (0x24, b"\x02"),
     (0x25, b"\x00"), (0x46, b"\x01"), (0x4A, b"\x01"), (0x4C, b"\x00"), (0x50, b"\x01"),
     (0x06, b"\x0f\xa0"), (0x80, b"\x01\x01"), (0x80, b"\x03\x01\x03"),
+    # Replies the host cannot use: an unknown code, and short or overlong ones
+    # after the good ones, which must stay.
+    (0x26, b"\x01"), (0x06, b"\x0f"), (0x31, b"\x24\x12"), (0x7B, b"\x01\x00\x00"),
 ]
 REPLIES = {0x7F: ALL_VALUES, 0x7E: [(0x7E, b"\x13\x06")]}
 
@@ -101,32 +103,6 @@ bool onPath(const std::string& tool) {
     return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// The host end of the line: KISS frames out, the codec's frames into the extension.
-class PtyPort : public MobilinkdPort {
-public:
-    explicit PtyPort(int fd) : fd_(fd) {}
-    void sendHardwareFrame(const HardwareFrame& frame) override {
-        Bytes payload{frame.subcommand};
-        payload.insert(payload.end(), frame.data.begin(), frame.data.end());
-        const Bytes bytes = KissCodec::encode(payload, 6);
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno != EINTR) throw std::runtime_error("write failed");
-            if (n > 0) done += static_cast<std::size_t>(n);
-        }
-    }
-    bool isStarted() const override { return true; }
-    bool isConnected() const override { return true; }
-    AX25Settings ax25() const override { return settings; }
-    void setAX25(const AX25Settings& value) override { settings = value; }
-
-    AX25Settings settings;
-
-private:
-    int fd_;
-};
-
 class MobilinkdScriptedTncTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -141,20 +117,30 @@ protected:
         ASSERT_GT(tnc_, 0);
         // The TNC opens its record once its line is ready.
         ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(dir / "record"); }));
-        fd_ = ::open(hostEnd.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        ASSERT_GE(fd_, 0);
-        termios attributes{};
-        ::tcgetattr(fd_, &attributes);
-        ::cfmakeraw(&attributes);
-        ::tcsetattr(fd_, TCSANOW, &attributes);
-        port = std::make_shared<PtyPort>(fd_);
-        extension = MobilinkdDeviceExtension::create(port);
+
+        connection = std::make_shared<KissSerialConnection>("MOBILINKD", "TNC3", std::make_shared<WaitingHub>());
+        connection->devicePath.set(hostEnd);
+        connection->baud.set(9600);
+        connection->configured.set(true);
+        extension = std::dynamic_pointer_cast<MobilinkdDeviceExtension>(
+            createDeviceExtension(KissDeviceExtensionType::mobilinkd, connection));
+        ASSERT_TRUE(extension);
+        connection->setDevice(extension);
+        waiter = std::make_unique<StatusWaiter>(connection);
+        connection->start();
+        ASSERT_EQ(connection->status(), Connection::Status::started);
         loop->drain();
     }
 
     void TearDown() override {
+        if (connection) {
+            connection->stop();
+            EXPECT_TRUE(waiter->waitFor({Connection::Status::stopped}));
+        }
+        waiter.reset();
         extension.reset();
-        if (fd_ >= 0) ::close(fd_);
+        connection.reset();
+        loop->drain();
         for (pid_t pid : {tnc_, socat_}) {
             if (pid > 0) {
                 ::kill(pid, SIGTERM);
@@ -163,23 +149,14 @@ protected:
         }
     }
 
-    // Waits (for an outside process, bounded) until `done` holds, feeding
-    // whatever the TNC sends through the codec and draining the main queue.
+    // Waits (for outside processes and the connection's own queue, bounded)
+    // until `done` holds, draining the main queue, where replies are applied.
     bool waitFor(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (fd_ >= 0) {
-                pollfd readable{fd_, POLLIN, 0};
-                if (::poll(&readable, 1, 50) > 0) {
-                    uint8_t chunk[256];
-                    const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-                    if (n > 0) codec.decode(std::span<const uint8_t>(chunk, static_cast<std::size_t>(n)));
-                }
-            } else {
-                std::this_thread::sleep_for(20ms);
-            }
             loop->drain();
             if (done()) return true;
+            std::this_thread::sleep_for(10ms);
         }
         return false;
     }
@@ -189,21 +166,17 @@ protected:
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
 
+    orvia::testing::LogCapture log;
     orvia::testing::TempDir dir;
     std::shared_ptr<RunLoop> loop = RunLoop::create();
     ScopedMainQueue main{std::make_shared<DispatchQueue>("main", loop)};
-    std::shared_ptr<PtyPort> port;
+    std::shared_ptr<KissSerialConnection> connection;
     std::shared_ptr<MobilinkdDeviceExtension> extension;
-    KissCodec codec{{
-        [](const Bytes&) {},
-        [this](const std::string& line) { extension->handleIncomingMessage(line); },
-        [this](const KissComand& c) { extension->handleIncomingFrame({c.command, c.subcommand, c.data, c.description()}); },
-    }};
+    std::unique_ptr<StatusWaiter> waiter;
 
 private:
     pid_t socat_ = -1;
     pid_t tnc_ = -1;
-    int fd_ = -1;
 };
 
 TEST_F(MobilinkdScriptedTncTest, ReadsEditsAndSavesTheSettings) {
@@ -228,7 +201,7 @@ TEST_F(MobilinkdScriptedTncTest, ReadsEditsAndSavesTheSettings) {
     EXPECT_EQ(tnc.inputTwistMax.get(), 10);
     EXPECT_EQ(tnc.inputGainMin.get(), -12);
     EXPECT_EQ(tnc.inputGainMax.get(), 12);
-    EXPECT_EQ(port->settings, (AX25Settings{30, 128, 5, 2, false}));
+    EXPECT_EQ(connection->ax25.get(), (AX25Settings{30, 128, 5, 2, false}));
     EXPECT_TRUE(tnc.bluetoothConnectionTracking.get());
     EXPECT_TRUE(tnc.usbPowerOn.get());
     EXPECT_FALSE(tnc.usbPowerOff.get());
@@ -240,6 +213,13 @@ TEST_F(MobilinkdScriptedTncTest, ReadsEditsAndSavesTheSettings) {
     EXPECT_TRUE(tnc.canAdjustInput.get());
     EXPECT_FALSE(tnc.canVerbose.get());  // the capability bits came last and say no
     EXPECT_FALSE(tnc.dirty.get());
+    EXPECT_EQ(connection->baud.get(), 38400);  // what a Mobilinkd TNC runs at
+
+    // What the host cannot use is logged and leaves the values read before.
+    const auto text = log.text();
+    EXPECT_NE(text.find("warning Unknown hardware command 38\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("info Short reply ignored: 06 06 0f\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("info Short reply ignored: 06 31 24 12\n"), std::string::npos) << text;
 
     tnc.inputGain.set(5);
     tnc.dcd.set(false);
@@ -251,6 +231,7 @@ TEST_F(MobilinkdScriptedTncTest, ReadsEditsAndSavesTheSettings) {
     EXPECT_FALSE(tnc.dirty.get());
 
     const Bytes expected = {
+        0xC0, 0x06, 0x10, 0x00, 0xC0,              // verbosity off, as the line opens
         0xC0, 0x06, 0x0A, 0xC0,                    // stop transmitting
         0xC0, 0x06, 0x7F, 0xC0,                    // every value
         0xC0, 0x06, 0x7E, 0xC0,                    // capabilities

@@ -104,6 +104,8 @@ void KissSerialConnection::initChannel() {
         setStatus(Status::unconfigured);
         return;
     }
+    // Made before the line opens: an extension may set the line's speed.
+    auto extension = device();
     openChannel(*path);
     auto channel = currentChannel();
     if (!channel) throw ConnectionError::ioFailed("Channel is not open");
@@ -123,7 +125,7 @@ void KissSerialConnection::initChannel() {
     });
 
     APRSConnection::initChannel();
-    if (auto extension = device()) extension->initDevice();
+    if (extension) extension->initDevice();
 }
 
 void KissSerialConnection::openChannel(const std::string& path) {
@@ -215,7 +217,10 @@ void KissSerialConnection::onAprsPacketTransmit(const std::shared_ptr<APRSPacket
 }
 
 void KissSerialConnection::sendCommand(const KissComand& command) {
-    if (status() != Status::started) {
+    // Starting too: a device extension prepares its TNC while the line is
+    // open and the start not yet complete.
+    const Status current = status();
+    if (current != Status::started && current != Status::starting) {
         TLOG_WARNING("Trying to send command {} to connection in state {}", command.description(), toString(status()));
         return;
     }
@@ -263,7 +268,10 @@ void KissSerialConnection::write(Bytes encoded, bool willTransmit) {
 
 void KissSerialConnection::writeNow(Bytes bytes, bool willTransmit, bool startUp) {
     auto channel = currentChannel();
-    if (!channel) return;
+    if (!channel) {
+        TLOG_INFO("{} is {}: {} bytes not sent", name.get(), toString(status()), bytes.size());
+        return;
+    }
     if (holding_ && !startUp) {
         held_.push_back({std::move(bytes), willTransmit});
         return;

@@ -65,7 +65,8 @@ public:
     // Built on first use for the stored kind (a new connection: generic).
     std::shared_ptr<KissDeviceExtension> device() override;
     void setDevice(std::shared_ptr<KissDeviceExtension> device) override;
-    // Only while started; otherwise logs "Trying to send command <cmd> to
+    // Only while started or starting (a device extension's initDevice() runs
+    // during the start); otherwise logs "Trying to send command <cmd> to
     // connection in state <status>" at warning level and sends nothing.
     void sendCommand(const KissComand& command) override;
 
@@ -79,7 +80,8 @@ public:
     // then sends them in order. Start-up text still goes out meanwhile.
     void holdTraffic(Duration duration);
     // Queues bytes for the device, as they are; `willTransmit`: a packet
-    // (counted once written) rather than a command. Dropped without a channel.
+    // (counted once written) rather than a command. Dropped, with a log line,
+    // without an open channel: writing never opens one.
     void write(Bytes encoded, bool willTransmit);
     // One AX.25 frame as a KISS data frame, while the channel is open.
     void send(const Bytes& data) override;

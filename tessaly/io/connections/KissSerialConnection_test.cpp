@@ -1,5 +1,6 @@
 #include "tessaly/io/connections/KissSerialConnection.hpp"
 
+#include "tessaly/APRSPacket.hpp"
 #include "tessaly/io/connections/device_extensions/GenericDeviceExtension.hpp"
 #include "tessaly/io/connections/device_extensions/KenwoodD710DeviceExtension.hpp"
 #include "tessaly/model/Events.hpp"
@@ -179,6 +180,80 @@ TEST_F(KissSerialConnectionTest, StartsWithoutADevicePathAsUnconfiguredAndFailsO
     connection->devicePath.set("/nonexistent/ttyKISS");
     connection->configured.set(true);
     EXPECT_THROW(connection->start(), std::system_error);
+}
+
+TEST_F(KissSerialConnectionTest, AFailedStartEndsInErrorAndALaterStartTriesAgain) {
+    orvia::testing::TempDir dir;
+    const auto link = dir / "tnc";
+    auto connection = makeConnection();
+    connection->devicePath.set(link.string());
+    std::string failure;
+    try {
+        connection->start();
+    } catch (const std::system_error& error) {
+        failure = error.what();
+    }
+    EXPECT_NE(failure.find("No such file or directory"), std::string::npos) << failure;
+    EXPECT_EQ(connection->status(), Connection::Status::error);
+    EXPECT_EQ(connection->errorMessage().get(), std::optional<std::string>(failure));
+
+    // The device arrives: the next start opens it.
+    std::filesystem::create_symlink(tty.path(), link);
+    StatusWaiter waiter(connection);
+    connection->start();
+    EXPECT_EQ(connection->status(), Connection::Status::started);
+    EXPECT_EQ(connection->errorMessage().get(), std::nullopt);
+    ASSERT_TRUE(tty.write(KissCodec::encode(Bytes{0x44}, 0)));
+    ASSERT_TRUE(hub->waitForFrames(1));
+    connection->stop();
+    EXPECT_TRUE(waiter.waitFor({Connection::Status::stopped}));
+}
+
+TEST_F(KissSerialConnectionTest, RestartClosesTheLineAndItsDeviceBeforeOpeningThemAgain) {
+    auto connection = makeConnection();
+    auto extension = std::make_shared<RecordingExtension>();
+    connection->setDevice(extension);
+    StatusWaiter waiter(connection);
+    connection->start();
+    ASSERT_EQ(connection->status(), Connection::Status::started);
+
+    {
+        orvia::testing::LogCapture log;
+        EXPECT_NO_THROW(connection->restart());
+        // Nothing may still be logging into the capture when it goes.
+        connection->queue()->sync([] {});
+        EXPECT_EQ(log.text().find("Channel still open"), std::string::npos) << log.text();
+    }
+    EXPECT_EQ(connection->status(), Connection::Status::started);
+    EXPECT_EQ(extension->shutdowns, 1);
+    EXPECT_EQ(extension->inits, 2);
+
+    // The reopened line works both ways.
+    ASSERT_TRUE(tty.write(KissCodec::encode(Bytes{0x45}, 0)));
+    ASSERT_TRUE(hub->waitForFrames(1));
+    EXPECT_EQ(hub->received()[0].data, Bytes{0x45});
+    connection->send(Bytes{0x46});
+    EXPECT_EQ(tty.read(4), (Bytes{0xC0, 0x00, 0x46, 0xC0}));
+    connection->stop();
+    EXPECT_TRUE(waiter.waitFor({Connection::Status::stopped}));
+}
+
+TEST_F(KissSerialConnectionTest, AStoppedConnectionSendsNothingAndIsNotStartedByAPacket) {
+    auto connection = makeConnection();
+    connection->transmitEnabled.set(true);
+    orvia::testing::LogCapture log;
+
+    auto packet = APRSPacket::make("N0CALL-1");
+    packet->scope = Scope::all();
+    hub->transmit(packet);
+    connection->send(Bytes{0x41});
+    connection->queue()->sync([] {});
+
+    EXPECT_EQ(connection->status(), Connection::Status::stopped);
+    EXPECT_TRUE(tty.read(1, 100ms).empty());
+    EXPECT_EQ(connection->packetsSent(), 0);
+    EXPECT_NE(log.text().find("TNC is stopped; packet from N0CALL-1 not sent"), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("TNC is stopped: 4 bytes not sent"), std::string::npos) << log.text();
 }
 
 TEST_F(KissSerialConnectionTest, StartsAgainOnWakeOnlyWhenItsDeviceIsPresent) {

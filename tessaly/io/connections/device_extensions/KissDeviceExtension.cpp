@@ -2,6 +2,10 @@
 
 #include "tessaly/io/connections/device_extensions/GenericDeviceExtension.hpp"
 #include "tessaly/io/connections/device_extensions/KenwoodD710DeviceExtension.hpp"
+#include "tessaly/io/connections/device_extensions/MobilinkdDeviceExtension.hpp"
+#include "tessaly/io/connections/device_extensions/NMEADeviceExtension.hpp"
+#include "tessaly/io/connections/APRSConnection.hpp"
+#include "tessaly/io/connections/KissConnection.hpp"
 #include "tessaly/platform/Log.hpp"
 
 #include <array>
@@ -46,15 +50,6 @@ void setDeviceExtensionMaker(KissDeviceExtensionType type, DeviceExtensionMaker 
 
 std::shared_ptr<KissDeviceExtension> createDeviceExtension(KissDeviceExtensionType type,
                                                            const std::shared_ptr<KissConnection>& connection) {
-    switch (type) {
-    case KissDeviceExtensionType::generic:
-        return std::make_shared<GenericDeviceExtension>();
-    case KissDeviceExtensionType::kenwoodD710:
-        return std::make_shared<KenwoodD710DeviceExtension>(connection);
-    case KissDeviceExtensionType::mobilinkd:
-    case KissDeviceExtensionType::nmea:
-        break;
-    }
     DeviceExtensionMaker maker;
     {
         auto& all = makers();
@@ -63,6 +58,19 @@ std::shared_ptr<KissDeviceExtension> createDeviceExtension(KissDeviceExtensionTy
     }
     if (maker) {
         if (auto extension = maker(connection)) return extension;
+    }
+    switch (type) {
+    case KissDeviceExtensionType::generic:
+        return std::make_shared<GenericDeviceExtension>();
+    case KissDeviceExtensionType::kenwoodD710:
+        return std::make_shared<KenwoodD710DeviceExtension>(connection);
+    case KissDeviceExtensionType::mobilinkd:
+        return mobilinkd::MobilinkdDeviceExtension::forConnection(connection);
+    case KissDeviceExtensionType::nmea:
+        // Named as the connection is now; renaming the connection later does
+        // not rename its position source.
+        return std::make_shared<NMEADeviceExtension>(connection ? connection->aprsConnection().name.get()
+                                                                : std::string(Connection::defaultName));
     }
     TLOG_WARNING("No {} device extension available; the TNC is used as a plain KISS TNC", toString(type));
     return std::make_shared<GenericDeviceExtension>(type);

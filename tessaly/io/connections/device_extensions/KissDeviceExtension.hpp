@@ -52,15 +52,18 @@ public:
 };
 
 // Builds the extension of `type` for `connection`; never fails, every call
-// builds a new one. The generic and Kenwood kinds are built here; the
-// Mobilinkd and NMEA kinds are supplied by their own code through
-// setDeviceExtensionMaker(). A kind whose maker is not installed gets a
-// generic extension that still reports (and so stores) the kind asked for.
+// builds a new one: generic, Kenwood TM-D710, Mobilinkd (wired to the
+// connection's commands; a serial line at 38400 bit/s), or NMEA (a position
+// source named after the connection). A maker installed with
+// setDeviceExtensionMaker() for a kind builds that kind instead (a fuller
+// position source, a test double); when it gives nothing, the built-in one
+// is made.
 std::shared_ptr<KissDeviceExtension> createDeviceExtension(KissDeviceExtensionType type,
                                                            const std::shared_ptr<KissConnection>& connection);
 
 using DeviceExtensionMaker = std::function<std::shared_ptr<KissDeviceExtension>(const std::shared_ptr<KissConnection>&)>;
-// Installs (or, with an empty maker, removes) how the extension of `type` is built.
+// Installs (or, with an empty maker, removes) how the extension of `type` is
+// built instead of the built-in one.
 void setDeviceExtensionMaker(KissDeviceExtensionType type, DeviceExtensionMaker maker);
 
 }  // namespace tessaly

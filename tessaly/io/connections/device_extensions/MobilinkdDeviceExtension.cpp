@@ -2,6 +2,9 @@
 
 #include "tessaly/HexText.hpp"
 #include "tessaly/UTF8.hpp"
+#include "tessaly/io/connections/KissCodec.hpp"
+#include "tessaly/io/connections/KissSerialConnection.hpp"
+#include "tessaly/io/connections/device_extensions/MobilinkdKissPort.hpp"
 #include "tessaly/platform/DispatchQueue.hpp"
 #include "tessaly/platform/Log.hpp"
 
@@ -32,6 +35,26 @@ std::shared_ptr<MobilinkdDeviceExtension> MobilinkdDeviceExtension::create(std::
     return extension;
 }
 
+std::shared_ptr<MobilinkdDeviceExtension> MobilinkdDeviceExtension::forConnection(
+    const std::shared_ptr<KissConnection>& connection) {
+    auto extension = create(std::make_shared<MobilinkdKissPort>(connection));
+    if (!connection) return extension;
+    // Only this connection's frames: another TNC's replies must not fill this model.
+    extension->commandObserver_ = NotificationCenter::defaultCenter().observe(
+        KissCodec::kissCommandReceived, senderIdentity(connection.get()),
+        [weak = std::weak_ptr(extension)](const Notification& notification) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (const auto* command = notification.value<KissComand>("packet")) {
+                self->handleIncomingFrame(*command);
+            } else {
+                TLOG_ERROR("Notification did not contain a KISS command");
+            }
+        });
+    if (auto serial = std::dynamic_pointer_cast<KissSerialConnection>(connection)) serial->baud.set(serialBaud);
+    return extension;
+}
+
 MobilinkdDeviceExtension::MobilinkdDeviceExtension(Passkey, std::shared_ptr<MobilinkdPort> port)
     : port_(std::move(port)) {}
 
@@ -49,29 +72,29 @@ void MobilinkdDeviceExtension::handleIncomingMessage(const std::string& message)
     }
 }
 
-void MobilinkdDeviceExtension::handleIncomingFrame(ReceivedFrame frame) {
+void MobilinkdDeviceExtension::handleIncomingFrame(KissComand frame) {
     onMain(shared_from_this(),
-           [frame = std::move(frame)](MobilinkdDeviceExtension& self) { self.applyIncomingFrame(frame); });
+           [frame = std::move(frame)](MobilinkdDeviceExtension& self) { self.handleIncomingKissCommand(frame); });
 }
 
-void MobilinkdDeviceExtension::applyIncomingFrame(const ReceivedFrame& frame) {
+void MobilinkdDeviceExtension::handleIncomingKissCommand(const KissComand& frame) {
     if (frame.command == messageCommand) {
         if (isValidUTF8(frame.data)) message.set(std::string(frame.data.begin(), frame.data.end()));
         return;
     }
     if (frame.command != hardwareType) {
-        TLOG_INFO("Unknown packet: {}", frame.description);
+        TLOG_INFO("Unknown packet: {}", frame.description());
         return;
     }
     applyHardwareReply(frame);
 }
 
-void MobilinkdDeviceExtension::applyHardwareReply(const ReceivedFrame& frame) {
+void MobilinkdDeviceExtension::applyHardwareReply(const KissComand& frame) {
     Bytes raw{hardwareType};
     if (frame.subcommand) raw.push_back(*frame.subcommand);
     raw.insert(raw.end(), frame.data.begin(), frame.data.end());
     if (!frame.subcommand) {
-        TLOG_INFO("Unknown command {}{}", frame.description, hexEncoded(raw));
+        TLOG_INFO("Unknown command {}{}", frame.description(), hexEncoded(raw));
         return;
     }
     const auto reply = MobilinkdReply::parse(*frame.subcommand, frame.data, apiVersion.get());
@@ -81,7 +104,7 @@ void MobilinkdDeviceExtension::applyHardwareReply(const ReceivedFrame& frame) {
             return;
         case Outcome::ignored: return;
         case Outcome::unhandled:
-            TLOG_INFO("Unknown command {}{}", frame.description, hexEncoded(raw));
+            TLOG_INFO("Unknown command {}{}", frame.description(), hexEncoded(raw));
             return;
         case Outcome::truncated:
             TLOG_INFO("Short reply ignored: {}", hexEncoded(raw));

@@ -19,13 +19,19 @@
 // is being released is dropped.
 //
 // The connection owns the extension; the extension reaches the connection
-// only through its MobilinkdPort, which holds it weakly.
+// only through its MobilinkdPort, which holds it weakly. forConnection()
+// wires one to a KISS connection: commands go out through the connection's
+// sendCommand(), and the replies its codec publishes in
+// KissCodec::kissCommandReceived come back in.
 
 #include "tessaly/Bytes.hpp"
 #include "tessaly/io/connections/AX25Settings.hpp"
+#include "tessaly/io/connections/KissComand.hpp"
+#include "tessaly/io/connections/device_extensions/KissDeviceExtension.hpp"
 #include "tessaly/io/connections/device_extensions/MobilinkdHardwareCommand.hpp"
 #include "tessaly/io/connections/device_extensions/MobilinkdReply.hpp"
 #include "tessaly/io/connections/device_extensions/MobilinkdSettings.hpp"
+#include "tessaly/platform/NotificationCenter.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -52,39 +58,41 @@ public:
     virtual void setAX25(const AX25Settings& settings) = 0;
 };
 
-// One received KISS frame other than a port-0 data frame.
-struct ReceivedFrame {
-    uint8_t command = 0;
-    std::optional<uint8_t> subcommand;
-    Bytes data;
-    // How the frame is named in log lines ("KISS Command: 6:40 - 01 ff").
-    std::string description;
-};
-
-class MobilinkdDeviceExtension : public MobilinkdSettings, public std::enable_shared_from_this<MobilinkdDeviceExtension> {
+class MobilinkdDeviceExtension : public KissDeviceExtension,
+                                 public MobilinkdSettings,
+                                 public std::enable_shared_from_this<MobilinkdDeviceExtension> {
     struct Passkey {};
 
 public:
     // The KISS command that carries the TNC's text messages.
     static constexpr uint8_t messageCommand = 0x3D;
+    // The line speed of Mobilinkd TNCs on a serial line.
+    static constexpr int serialBaud = 38400;
 
     // Builds the extension and schedules the first reset() on the main queue.
     static std::shared_ptr<MobilinkdDeviceExtension> create(std::shared_ptr<MobilinkdPort> port);
+    // The extension of a KISS connection: sends through its sendCommand(),
+    // takes the command frames the connection's codec publishes (those of
+    // this connection only), and sets a serial connection's speed to
+    // serialBaud. Holds the connection weakly.
+    static std::shared_ptr<MobilinkdDeviceExtension> forConnection(const std::shared_ptr<KissConnection>& connection);
     MobilinkdDeviceExtension(Passkey, std::shared_ptr<MobilinkdPort> port);
+
+    KissDeviceExtensionType type() const override { return KissDeviceExtensionType::mobilinkd; }
 
     // Restores the model (applyReset()), later, on the main queue.
     void reset();
 
     // The connection's channel is open: switches the TNC's verbosity off.
-    void initDevice();
-    void shutdownDevice() {}
+    void initDevice() override;
+    void shutdownDevice() override {}
     // A text line the TNC printed: "== " lines at debug level, others at info.
-    void handleIncomingMessage(const std::string& message);
+    void handleIncomingMessage(const std::string& message) override;
     // Hands one received frame over to the main queue, where
-    // applyIncomingFrame() takes it.
-    void handleIncomingFrame(ReceivedFrame frame);
+    // handleIncomingKissCommand() applies it, in arrival order.
+    void handleIncomingFrame(KissComand frame);
     // Applies one received frame to the model. Main thread only.
-    void applyIncomingFrame(const ReceivedFrame& frame);
+    void handleIncomingKissCommand(const KissComand& frame) override;
 
     // reset(), then stop TX, ask for all values, ask for the capabilities.
     // The first send that fails ends it with its error.
@@ -139,7 +147,7 @@ private:
     void setInputGain(int16_t value);
     void setInputTwist(int8_t value);
 
-    void applyHardwareReply(const ReceivedFrame& frame);
+    void applyHardwareReply(const KissComand& frame);
     // Applies a decoded value; true when the row ends by cleaning the model.
     bool applyValue(const MobilinkdReply& reply);
     bool applyExtended(const MobilinkdReply& reply);
@@ -147,6 +155,8 @@ private:
 
     std::shared_ptr<MobilinkdPort> port_;
     bool streamVolume_ = false;
+    // The observation of the connection's command frames (forConnection()).
+    ObserverToken commandObserver_;
 };
 
 }  // namespace tessaly::mobilinkd

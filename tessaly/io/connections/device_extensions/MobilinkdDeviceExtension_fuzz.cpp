@@ -47,12 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::span<const uint8_t> input(data, size);
     while (input.size() >= 3) {
         const std::size_t length = std::min<std::size_t>(input[0], input.size() - 3);
-        ReceivedFrame frame;
-        frame.command = input[1];
-        if (input[2] != 0xFF) frame.subcommand = input[2];
-        frame.data.assign(input.begin() + 3, input.begin() + 3 + static_cast<std::ptrdiff_t>(length));
-        frame.description = "fuzz";
-        tnc->applyIncomingFrame(frame);
+        std::optional<uint8_t> subcommand;
+        if (input[2] != 0xFF) subcommand = input[2];
+        const KissComand frame(input[1], subcommand,
+                               Bytes(input.begin() + 3, input.begin() + 3 + static_cast<std::ptrdiff_t>(length)));
+        tnc->handleIncomingKissCommand(frame);
         input = input.subspan(3 + length);
         check(tnc->inputLevel.get() >= 0 && tnc->inputLevel.get() <= 10);
         check(tnc->outputTwist.get() >= 0);

@@ -40,7 +40,7 @@ protected:
 
     // A hardware reply, as the connection hands it over, applied on the main queue.
     void reply(uint8_t code, Bytes payload) {
-        tnc->handleIncomingFrame({6, code, payload, "KISS Command: 6:" + std::to_string(code) + " - "});
+        tnc->handleIncomingFrame(KissComand(6, code, payload));
         loop->drain();
     }
 
@@ -190,8 +190,8 @@ TEST_F(MobilinkdDeviceExtensionTest, BadRepliesAreLoggedAndLeaveTheModelAlone) {
     reply(0x0F, {0x01});
     reply(0x2C, {0x01});
     reply(0x80, {0x05});
-    tnc->handleIncomingFrame({6, std::nullopt, {}, "KISS Command: 6 - "});
-    tnc->handleIncomingFrame({0x16, std::nullopt, {0x41}, "KISS Command: 22 - A"});
+    tnc->handleIncomingFrame(KissComand(6, std::nullopt, Bytes{}));
+    tnc->handleIncomingFrame(KissComand(0x16, std::nullopt, Bytes{0x41}));
     loop->drain();
     EXPECT_EQ(tnc->hardwareVersion.get(), "TNC3");
     EXPECT_EQ(tnc->batteryLevel.get(), 0);
@@ -201,7 +201,9 @@ TEST_F(MobilinkdDeviceExtensionTest, BadRepliesAreLoggedAndLeaveTheModelAlone) {
     EXPECT_FALSE(tnc->canOutputTwist.get());
     const auto text = log.text();
     EXPECT_NE(text.find("warning Unknown hardware command 38\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("info Unknown command KISS Command: 6:16 - 06 10 00\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string("info Unknown command KISS Command: 6:16 - \0", 43) + "06 10 00\n"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("warning Unknown extende command 5\n"), std::string::npos) << text;
     EXPECT_NE(text.find("info Unknown packet: KISS Command: 22 - A\n"), std::string::npos) << text;
     EXPECT_EQ(text.find(" 0f "), std::string::npos) << text;
@@ -209,10 +211,10 @@ TEST_F(MobilinkdDeviceExtensionTest, BadRepliesAreLoggedAndLeaveTheModelAlone) {
 }
 
 TEST_F(MobilinkdDeviceExtensionTest, TextMessagesAndTextLines) {
-    tnc->handleIncomingFrame({0x3D, std::nullopt, bytesOf("Hello"), ""});
+    tnc->handleIncomingFrame(KissComand(0x3D, std::nullopt, bytesOf("Hello")));
     loop->drain();
     EXPECT_EQ(tnc->message.get(), "Hello");
-    tnc->handleIncomingFrame({0x3D, std::nullopt, {0xC0}, ""});
+    tnc->handleIncomingFrame(KissComand(0x3D, std::nullopt, Bytes{0xC0}));
     loop->drain();
     EXPECT_EQ(tnc->message.get(), "Hello");
 
@@ -273,7 +275,7 @@ TEST_F(MobilinkdDeviceExtensionTest, RequestSettingsResetsThenAsks) {
     tnc->requestSettings();
     EXPECT_EQ(port->sent, (std::vector<HardwareFrame>{{0x0A, {}}, {0x7F, {}}, {0x7E, {}}}));
     // A reply already queued behind the reset is applied after it.
-    tnc->handleIncomingFrame({6, 0x19, {0x01}, ""});
+    tnc->handleIncomingFrame(KissComand(6, 0x19, Bytes{0x01}));
     loop->drain();
     EXPECT_EQ(tnc->inputTwist.get(), 1);
     EXPECT_FALSE(tnc->dirty.get());
@@ -362,7 +364,7 @@ TEST_F(MobilinkdDeviceExtensionTest, StreamVolume) {
 }
 
 TEST_F(MobilinkdDeviceExtensionTest, WorkQueuedForAReleasedExtensionIsDropped) {
-    tnc->handleIncomingFrame({6, 0x06, {0x0F, 0xA0}, ""});
+    tnc->handleIncomingFrame(KissComand(6, 0x06, Bytes{0x0F, 0xA0}));
     std::weak_ptr<MobilinkdDeviceExtension> weak = tnc;
     tnc.reset();
     EXPECT_TRUE(weak.expired());
