@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 namespace tessaly {
 namespace {
@@ -106,6 +107,35 @@ TEST_F(KissSerialConnectionTest, StoresItsKeysAndDefaults) {
     }
 }
 
+TEST_F(KissSerialConnectionTest, StoredFormRoundTripsEveryLayersKeys) {
+    auto original = std::make_shared<KissSerialConnection>("ID-7", "Shack TNC", hub);
+    original->autoStart.set(true);
+    original->configured.set(true);
+    original->callsign.set("W1AW");
+    original->ssid.set("5");
+    original->path.set({Callsign("WIDE1-1"), Callsign("WIDE2-2")});
+    original->ax25.set(AX25Settings{30, 128, 5, 2, true});
+    original->devicePath.set("/dev/ttyACM0");
+    original->baud.set(57600);
+    original->setDevice(createDeviceExtension(KissDeviceExtensionType::kenwoodD710, original));
+    const auto stored = original->encoded();
+    EXPECT_EQ(stored, StoredObject::parse(R"({"id": "ID-7", "name": "Shack TNC", "autoReconnect": false,
+        "autoStart": true, "configured": true, "transmitEnabled": false, "callsign": "W1AW", "ssid": "5",
+        "digipeaterPath": "WIDE1-1,WIDE2-2", "txDelay": 30, "persistence": 128, "slotTime": 5, "txTail": 2,
+        "duplex": true, "devicePath": "/dev/ttyACM0", "deviceExt": 3, "baud": 57600})"));
+
+    auto restored = std::make_shared<KissSerialConnection>(stored);
+    EXPECT_EQ(restored->encoded(), stored);
+    EXPECT_EQ(restored->status(), Connection::Status::stopped);
+
+    // Written before the channel keys existed: half duplex with a tail, the
+    // values of a new connection, never a TNC keying up over the channel.
+    auto old = StoredObject::parse(R"({"id": "OLD", "name": "Old TNC", "deviceExt": 0})");
+    EXPECT_EQ(KissSerialConnection(old).ax25.get(), AX25Settings());
+    old["txDelay"] = 300;
+    EXPECT_THROW(KissSerialConnection{old}, ConfigDecodingError);
+}
+
 TEST_F(KissSerialConnectionTest, CarriesFramesBothWaysAndStopsWhenTheDeviceGoesAway) {
     auto connection = makeConnection();
     auto extension = std::make_shared<RecordingExtension>();
@@ -154,8 +184,9 @@ TEST_F(KissSerialConnectionTest, RefusesCommandsUnlessStartedAndCountsWrittenPac
     connection->start();
     for (int i = 0; i < 3; ++i) connection->send(Bytes{0x41});
     EXPECT_EQ(tty.read(12).size(), 12u);
-    // Completions are counted on the connection's queue.
-    connection->queue()->sync([] {});
+    // Completions come from the serial line's own thread and are counted on
+    // the connection's queue, some time after the bytes are out.
+    for (int i = 0; i < 2000 && connection->packetsSent() < 3; ++i) std::this_thread::sleep_for(5ms);
     connection->queue()->sync([] {});
     EXPECT_EQ(connection->packetsSent(), 3);
 
@@ -254,6 +285,23 @@ TEST_F(KissSerialConnectionTest, AStoppedConnectionSendsNothingAndIsNotStartedBy
     EXPECT_EQ(connection->packetsSent(), 0);
     EXPECT_NE(log.text().find("TNC is stopped; packet from N0CALL-1 not sent"), std::string::npos) << log.text();
     EXPECT_NE(log.text().find("TNC is stopped: 4 bytes not sent"), std::string::npos) << log.text();
+}
+
+TEST_F(KissSerialConnectionTest, ReleasedWhileRunningItGoesAndItsQueuedWorkIsDropped) {
+    auto connection = makeConnection();
+    connection->start();
+    ASSERT_EQ(connection->status(), Connection::Status::started);
+    // Work queued for it everywhere: a write, delayed start-up text, a
+    // command frame on its way to the main queue, frames still arriving.
+    connection->send(Bytes{0x41});
+    connection->sendASCIICommand("LATER\r\n", 10s);
+    ASSERT_TRUE(tty.write(Bytes{0xC0, 0x06, 0x28, 0x01, 0xC0}));
+    ASSERT_TRUE(tty.write(KissCodec::encode(Bytes{0x42}, 0)));
+    std::weak_ptr<KissSerialConnection> weak = connection;
+    connection.reset();
+    // What runs meanwhile on its queue holds it for a moment at most.
+    for (int i = 0; i < 2000 && !weak.expired(); ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(weak.expired());
 }
 
 TEST_F(KissSerialConnectionTest, StartsAgainOnWakeOnlyWhenItsDeviceIsPresent) {
