@@ -20,7 +20,6 @@
 #include <functional>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <signal.h>
@@ -150,16 +149,8 @@ protected:
     }
 
     // Waits (for outside processes and the connection's own queue, bounded)
-    // until `done` holds, draining the main queue, where replies are applied.
-    bool waitFor(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            loop->drain();
-            if (done()) return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
-    }
+    // until `done` holds, running the main queue, where replies are applied.
+    bool waitFor(const std::function<bool()>& done) { return orvia::testing::runLoopUntil(*loop, done); }
 
     Bytes recorded() const {
         std::ifstream in(dir / "record", std::ios::binary);

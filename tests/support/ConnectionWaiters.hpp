@@ -1,7 +1,8 @@
 #pragma once
 
 // Waiting, with a deadline, for what a connection does on its own threads:
-// frames reaching the packet hub, and the connection reaching a status.
+// frames reaching the packet hub, the connection reaching a status, and what
+// it hands to a main queue the test runs itself.
 //
 //   auto hub = std::make_shared<orvia::testing::WaitingHub>();
 //   orvia::testing::StatusWaiter waiter(connection);
@@ -12,11 +13,13 @@
 #include "tests/support/FakeAPRSManager.hpp"
 
 #include "tessaly/io/connections/Connection.hpp"
+#include "tessaly/platform/Executor.hpp"
 #include "tessaly/platform/NotificationCenter.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -70,5 +73,13 @@ private:
     std::condition_variable changed_;
     tessaly::ObserverToken token_;
 };
+
+// Runs the test's main loop until `done` holds or the wait limit has passed;
+// whether `done` holds in the end.
+inline bool runLoopUntil(tessaly::RunLoop& loop, const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + connectionWaitLimit;
+    loop.runUntil([&] { return done() || std::chrono::steady_clock::now() >= deadline; });
+    return done();
+}
 
 }  // namespace orvia::testing

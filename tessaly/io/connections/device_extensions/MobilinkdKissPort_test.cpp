@@ -15,9 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 namespace tessaly::mobilinkd {
 namespace {
@@ -35,17 +33,7 @@ protected:
         connection->configured.set(true);
     }
 
-    // Drains the main queue until `done` holds; the connection's queue
-    // delivers on its own thread, so this waits (bounded) for it.
-    bool drainUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            loop->drain();
-            if (done()) return true;
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
-    }
+    bool drainUntil(const std::function<bool()>& done) { return orvia::testing::runLoopUntil(*loop, done); }
 
     std::shared_ptr<RunLoop> loop = RunLoop::create();
     ScopedMainQueue main{std::make_shared<DispatchQueue>("main", loop)};
