@@ -6,78 +6,19 @@
 #include "tessaly/Identity.hpp"
 #include "tessaly/platform/DispatchQueue.hpp"
 #include "tessaly/platform/TcpSocket.hpp"
+#include "tests/support/OpensslServer.hpp"
 #include "tests/support/SocketEvents.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/TestCertificates.hpp"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
-
 using namespace std::chrono_literals;
-using orvia::testing::LoopbackServer;
+using orvia::testing::OpensslServer;
 using orvia::testing::SocketEvents;
 using orvia::testing::TestCertificates;
 
 namespace {
-
-// openssl s_server on a free loopback port, answering every line it reads
-// with the line reversed (-rev); its output is read line by line.
-class OpensslServer {
-public:
-    OpensslServer(const std::filesystem::path& cert, const std::filesystem::path& key,
-                  const std::filesystem::path& authority) {
-        {
-            LoopbackServer probe;  // a port nobody uses
-            port_ = probe.port();
-        }
-        const std::string command = "sh -c 'echo $$; exec openssl s_server -accept 127.0.0.1:" + std::to_string(port_) +
-                                    " -cert \"" + cert.string() + "\" -key \"" + key.string() + "\" -CAfile \"" +
-                                    authority.string() + "\" -Verify 1 -verify_return_error -naccept 1 -rev </dev/null 2>&1'";
-        output_ = ::popen(command.c_str(), "r");
-        if (output_ == nullptr) throw std::runtime_error("cannot start openssl s_server");
-        pid_ = std::atoi(readLine().c_str());
-        while (true) {
-            const auto line = readLine();
-            if (line.empty() && std::feof(output_)) throw std::runtime_error("openssl s_server ended: " + log_);
-            if (line.find("ACCEPT") != std::string::npos) break;
-        }
-    }
-    ~OpensslServer() {
-        if (pid_ > 0) ::kill(pid_, SIGTERM);
-        ::pclose(output_);
-    }
-
-    int port() const { return port_; }
-
-    // Reads the server's output until a line holds `text`; false at its end.
-    bool waitForLine(const std::string& text) {
-        while (true) {
-            const auto line = readLine();
-            if (line.find(text) != std::string::npos) return true;
-            if (line.empty() && std::feof(output_)) return false;
-        }
-    }
-
-    const std::string& log() const { return log_; }
-
-private:
-    std::string readLine() {
-        char buffer[1024];
-        if (std::fgets(buffer, sizeof(buffer), output_) == nullptr) return {};
-        log_ += buffer;
-        return buffer;
-    }
-
-    FILE* output_ = nullptr;
-    int pid_ = 0;
-    int port_ = 0;
-    std::string log_;
-};
 
 class TlsSocketTest : public orvia::testing::CertificateSuite {
 protected:
@@ -102,7 +43,7 @@ protected:
 };
 
 TEST_F(TlsSocketTest, TheServerAcceptsOurClientCertificateAndReadsWhatWeSend) {
-    OpensslServer server(pki->serverCert, pki->serverKey, pki->authority);
+    OpensslServer server(pki->serverCert, pki->serverKey, pki->authority, {"-rev"});
     connect(server.port());
     socket->startTLS(settings(true));
     auto secured = events->next();
@@ -116,7 +57,7 @@ TEST_F(TlsSocketTest, TheServerAcceptsOurClientCertificateAndReadsWhatWeSend) {
 }
 
 TEST_F(TlsSocketTest, WithoutAClientCertificateTheServerRefusesUs) {
-    OpensslServer server(pki->serverCert, pki->serverKey, pki->authority);
+    OpensslServer server(pki->serverCert, pki->serverKey, pki->authority, {"-rev"});
     connect(server.port());
     socket->startTLS(settings(false));
     socket->readToTerminator(tessaly::bytesOf("\r\n"), 512, std::nullopt, 0);
@@ -127,7 +68,7 @@ TEST_F(TlsSocketTest, WithoutAClientCertificateTheServerRefusesUs) {
 }
 
 TEST_F(TlsSocketTest, AServerCertificateForAnotherHostIsRefused) {
-    OpensslServer server(pki->wrongHostCert, pki->wrongHostKey, pki->authority);
+    OpensslServer server(pki->wrongHostCert, pki->wrongHostKey, pki->authority, {"-rev"});
     connect(server.port());
     socket->startTLS(settings(true));
     auto event = events->waitFor("disconnected");
@@ -138,7 +79,7 @@ TEST_F(TlsSocketTest, AServerCertificateForAnotherHostIsRefused) {
 TEST_F(TlsSocketTest, AServerCertificateFromAnotherAuthorityIsRefused) {
     orvia::testing::TempDir otherDir;
     const auto other = TestCertificates::make(otherDir.path());
-    OpensslServer server(other.serverCert, other.serverKey, other.authority);
+    OpensslServer server(other.serverCert, other.serverKey, other.authority, {"-rev"});
     connect(server.port());
     socket->startTLS(settings(true));
     auto event = events->waitFor("disconnected");

@@ -99,6 +99,9 @@ public:
         }
     }
 
+    // True once the output has ended and every line of it has been read.
+    bool ended() const { return ended_ && pending_.empty(); }
+
     // Reads lines until one begins with `prefix`, which it returns; throws at
     // the end of the output or when none comes within `timeout`.
     std::string waitFor(const std::string& prefix, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {

@@ -38,7 +38,10 @@ struct TestCertificates {
         return tessaly::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    static TestCertificates make(const std::filesystem::path& dir) {
+    // Another authority's, or another call's: give `callsign` and `issuer`.
+    static TestCertificates make(const std::filesystem::path& dir, const std::string& callsign = CALLSIGN,
+                                 const std::string& issuer = ISSUER) {
+        std::filesystem::create_directories(dir);
         const std::string d = dir.string();
         const std::string key = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
         const std::string script =
@@ -46,13 +49,13 @@ struct TestCertificates {
             // The call-sign attribute has no name of its own in openssl's tables.
             "printf 'oid_section = oids\\n[oids]\\ncallSign = 1.3.6.1.4.1.12348.1.1\\n[req]\\n"
             "distinguished_name = dn\\n[dn]\\n' > oid.cnf\n" +
-            "openssl req -x509 " + key + " -keyout ca.key -out ca.pem -days 2 -subj '/CN=" + ISSUER + "'\n" +
+            "openssl req -x509 " + key + " -keyout ca.key -out ca.pem -days 2 -subj '/CN=" + issuer + "'\n" +
             "sign() { openssl req -config oid.cnf " + key + " -keyout $1.key -out $1.csr -subj \"$2\"; "
             "printf \"$3\" > $1.ext; "
             "openssl x509 -req -in $1.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out $1.pem -days 2 -extfile $1.ext; }\n"
             "sign server /CN=localhost 'subjectAltName=DNS:localhost,IP:127.0.0.1\\nextendedKeyUsage=serverAuth\\n'\n"
             "sign wrong /CN=wrong.example 'subjectAltName=DNS:wrong.example\\nextendedKeyUsage=serverAuth\\n'\n"
-            "sign client '/CN=Test Operator/callSign=" + CALLSIGN + "' 'extendedKeyUsage=clientAuth\\n'\n" +
+            "sign client '/CN=Test Operator/callSign=" + callsign + "' 'extendedKeyUsage=clientAuth\\n'\n" +
             "openssl pkcs12 -export -in client.pem -inkey client.key -certfile ca.pem -out client.p12 -passout pass:" +
             PASSPHRASE + "\n";
         std::ofstream(dir / "make.sh") << script;
