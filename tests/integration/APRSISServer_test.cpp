@@ -1,6 +1,6 @@
-// The APRS-IS client against a scripted APRS-IS server
-// (APRSISScriptedServer.hpp) on loopback: greeting, login, server lines, packets both
-// ways, an over-long line, silence, an unverified login.
+// The APRS-IS client against a scripted APRS-IS server (APRSISScriptedServer.hpp)
+// on loopback: greeting, login, server lines, packets both ways, an over-long
+// line, silence, an unverified login.
 
 #include "tessaly/APRSPacket.hpp"
 #include "tessaly/io/connections/APRSISConnection.hpp"
@@ -9,7 +9,9 @@
 #include "tessaly/platform/NotificationCenter.hpp"
 #include "tests/integration/APRSISScriptedServer.hpp"
 #include "tests/support/ChildProcess.hpp"
+#include "tests/support/FakeAPRSManager.hpp"
 #include "tests/support/TempDir.hpp"
+#include "tests/support/VirtualTimeConnectionTest.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,51 +24,8 @@ using orvia::testing::ChildProcess;
 
 namespace {
 
-
-// Records what the connection hands to the packet hub.
-class RecordingHub : public APRSManager {
-public:
-    void startup() override {}
-    void shutdown() override {}
-    RouteList activeDigipeaterRoutes() const override { return {}; }
-    void receive(const Bytes& data, PacketFormat format, const std::shared_ptr<APRSConnection>&) override {
-        std::lock_guard lock(mutex);
-        lines.push_back(stringOf(data));
-        formats.push_back(format);
-    }
-    void receive(const std::shared_ptr<APRSPacket>&, const std::shared_ptr<APRSConnection>&) override {}
-    void transmit(const std::shared_ptr<APRSPacket>&) override {}
-    PacketList findPackets(const TimeWindow&) const override { return {}; }
-    PacketList findPackets(const std::string&, const TimeWindow&) const override { return {}; }
-    std::vector<Callsign> findDirectHeardStations(const TimeWindow&) const override { return {}; }
-    void setActiveDigipeaterRoutes(RouteList) override {}
-
-    std::vector<std::string> received() const {
-        std::lock_guard lock(mutex);
-        return lines;
-    }
-
-    mutable std::mutex mutex;
-    std::vector<std::string> lines;
-    std::vector<PacketFormat> formats;
-};
-
-class APRSISServerTest : public ::testing::Test {
+class APRSISServerTest : public orvia::testing::VirtualTimeConnectionTest<APRSISConnection> {
 protected:
-    void SetUp() override { previousClock = setDefaultClock(clock); }
-    void TearDown() override {
-        if (connection) {
-            try {
-                connection->stop();
-            } catch (...) {
-            }
-            connection->controlQueue()->sync([] {});
-        }
-        connection.reset();
-        loop->drain();
-        setDefaultClock(previousClock);
-    }
-
     void start(bool unverified = false, bool transmit = false) {
         const auto script = dir / "aprsis_server.py";
         std::ofstream(script) << orvia::testing::aprsisServerScript;
@@ -98,13 +57,8 @@ protected:
     }
 
     orvia::testing::TempDir dir;
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
-    std::shared_ptr<Clock> previousClock;
-    std::shared_ptr<RunLoop> loop = RunLoop::create();
-    ScopedMainQueue main{std::make_shared<DispatchQueue>("main", loop, clock)};
-    std::shared_ptr<RecordingHub> hub = std::make_shared<RecordingHub>();
+    std::shared_ptr<orvia::testing::FakeAPRSManager> hub = std::make_shared<orvia::testing::FakeAPRSManager>();
     std::unique_ptr<ChildProcess> peer;
-    std::shared_ptr<APRSISConnection> connection;
 };
 
 TEST_F(APRSISServerTest, LogsInAfterTheGreetingAndPassesOnlyPacketsToTheHub) {
@@ -118,9 +72,9 @@ TEST_F(APRSISServerTest, LogsInAfterTheGreetingAndPassesOnlyPacketsToTheHub) {
     waitForHub(2);
     const auto lines = hub->received();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "DL1ABC>APRS,TCPIP*,qAC,T2TEST:>first\r\n");
-    EXPECT_EQ(lines[1], "DL1ABC>APRS,TCPIP*,qAC,T2TEST:>second\r\n");
-    EXPECT_EQ(hub->formats[0], PacketFormat::TNC2);
+    EXPECT_EQ(stringOf(lines[0].data), "DL1ABC>APRS,TCPIP*,qAC,T2TEST:>first\r\n");
+    EXPECT_EQ(stringOf(lines[1].data), "DL1ABC>APRS,TCPIP*,qAC,T2TEST:>second\r\n");
+    EXPECT_EQ(lines[0].format, PacketFormat::TNC2);
 }
 
 TEST_F(APRSISServerTest, ALineOverTheLimitDropsTheConnectionAndItReconnects) {

@@ -12,6 +12,7 @@
 #include "tests/support/PrivateKeyring.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/TestCertificates.hpp"
+#include "tests/support/VirtualTimeConnectionTest.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,23 +22,15 @@ using orvia::testing::TestCertificates;
 
 namespace {
 
-class APRSISTlsTest : public orvia::testing::CertificateSuite {
+class APRSISTlsTest
+    : public orvia::testing::VirtualTimeConnectionTest<APRSISConnection, orvia::testing::CertificateSuite> {
 protected:
     void SetUp() override {
         if (!orvia::testing::PrivateKeyring::start()) GTEST_SKIP() << "gnome-keyring-daemon could not be started";
-        previousClock = setDefaultClock(clock);
+        VirtualTimeConnectionTest::SetUp();
     }
     void TearDown() override {
-        if (connection) {
-            try {
-                connection->stop();
-            } catch (...) {
-            }
-            connection->controlQueue()->sync([] {});
-            connection.reset();
-        }
-        loop->drain();
-        if (previousClock) setDefaultClock(previousClock);
+        VirtualTimeConnectionTest::TearDown();
         for (const auto& id : kept) keychain::removeIdentity(id);
     }
 
@@ -63,12 +56,7 @@ protected:
         connection->start();
     }
 
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
-    std::shared_ptr<Clock> previousClock;
-    std::shared_ptr<RunLoop> loop = RunLoop::create();
-    ScopedMainQueue main{std::make_shared<DispatchQueue>("main", loop, clock)};
     std::shared_ptr<orvia::testing::FakeAPRSManager> hub = std::make_shared<orvia::testing::FakeAPRSManager>();
-    std::shared_ptr<APRSISConnection> connection;
     orvia::testing::TempDir decoyDir;
     std::vector<std::string> kept;
 };

@@ -7,6 +7,7 @@
 #include "tests/support/FakeAPRSManager.hpp"
 #include "tests/support/LogCapture.hpp"
 #include "tests/support/SocketEvents.hpp"
+#include "tests/support/VirtualTimeConnectionTest.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,22 +44,8 @@ public:
     std::vector<std::string> favorites{"A1AA", "B2BB"};
 };
 
-class APRSISConnectionTest : public ::testing::Test {
+class APRSISConnectionTest : public orvia::testing::VirtualTimeConnectionTest<APRSISConnection> {
 protected:
-    void SetUp() override { previousClock = setDefaultClock(clock); }
-    void TearDown() override {
-        if (connection) {
-            try {
-                connection->stop();
-            } catch (...) {
-            }
-            connection->controlQueue()->sync([] {});
-            connection.reset();
-        }
-        loop->drain();
-        setDefaultClock(previousClock);
-    }
-
     std::shared_ptr<APRSISConnection> make(const std::string& call = "N0CALL", const std::string& ssid = "9") {
         connection = std::make_shared<APRSISConnection>("IS", "APRS-IS", hub, map);
         connection->callsign.set(call);
@@ -94,13 +81,8 @@ protected:
         return count;
     }
 
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
-    std::shared_ptr<Clock> previousClock;
-    std::shared_ptr<RunLoop> loop = RunLoop::create();
-    ScopedMainQueue main{std::make_shared<DispatchQueue>("main", loop, clock)};
     std::shared_ptr<FakeAPRSManager> hub = std::make_shared<FakeAPRSManager>();
     std::shared_ptr<MovingMap> map = std::make_shared<MovingMap>();
-    std::shared_ptr<APRSISConnection> connection;
 };
 
 TEST_F(APRSISConnectionTest, TheLoginNamesTheCallWithItsSSIDAndThePasscodeOfTheCallAlone) {

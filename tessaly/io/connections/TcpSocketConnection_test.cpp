@@ -2,6 +2,7 @@
 
 #include "tessaly/platform/DispatchQueue.hpp"
 #include "tests/support/SocketEvents.hpp"
+#include "tests/support/VirtualTimeConnectionTest.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,22 +40,8 @@ public:
     std::atomic<State> state_{State::unavailable};
 };
 
-class TcpSocketConnectionTest : public ::testing::Test {
+class TcpSocketConnectionTest : public orvia::testing::VirtualTimeConnectionTest<ProbeConnection> {
 protected:
-    void SetUp() override { previousClock = setDefaultClock(clock); }
-    void TearDown() override {
-        if (connection) {
-            try {
-                connection->stop();
-            } catch (...) {
-            }
-            connection->controlQueue()->sync([] {});
-            connection.reset();
-        }
-        loop->drain();
-        setDefaultClock(previousClock);
-    }
-
     std::shared_ptr<ProbeConnection> make(int port) {
         connection = std::make_shared<ProbeConnection>("PROBE", "probe");
         connection->server.set("127.0.0.1");
@@ -100,11 +87,6 @@ protected:
         return gone.port();
     }
 
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
-    std::shared_ptr<Clock> previousClock;
-    std::shared_ptr<RunLoop> loop = RunLoop::create();
-    ScopedMainQueue main{std::make_shared<DispatchQueue>("main", loop, clock)};
-    std::shared_ptr<ProbeConnection> connection;
 };
 
 TEST_F(TcpSocketConnectionTest, AFirstConnectThatNeverSucceedsClimbsTheLadderAndEndsInError) {
