@@ -11,7 +11,7 @@
 #include "tests/support/ChildProcess.hpp"
 #include "tests/support/FakeAPRSManager.hpp"
 #include "tests/support/TempDir.hpp"
-#include "tests/support/VirtualTimeConnectionTest.hpp"
+#include "tests/support/TcpConnectionFixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ using orvia::testing::ChildProcess;
 
 namespace {
 
-class APRSISServerTest : public orvia::testing::VirtualTimeConnectionTest<APRSISConnection> {
+class APRSISServerTest : public orvia::testing::VirtualTimeConnectionFixture<APRSISConnection> {
 protected:
     void start(bool unverified = false, bool transmit = false) {
         const auto script = dir / "aprsis_server.py";

@@ -12,7 +12,7 @@
 #include "tests/support/PrivateKeyring.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/TestCertificates.hpp"
-#include "tests/support/VirtualTimeConnectionTest.hpp"
+#include "tests/support/TcpConnectionFixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +23,14 @@ using orvia::testing::TestCertificates;
 namespace {
 
 class APRSISTlsTest
-    : public orvia::testing::VirtualTimeConnectionTest<APRSISConnection, orvia::testing::CertificateSuite> {
+    : public orvia::testing::VirtualTimeConnectionFixture<APRSISConnection, orvia::testing::CertificateSuite> {
 protected:
     void SetUp() override {
         if (!orvia::testing::PrivateKeyring::start()) GTEST_SKIP() << "gnome-keyring-daemon could not be started";
-        VirtualTimeConnectionTest::SetUp();
+        VirtualTimeConnectionFixture::SetUp();
     }
     void TearDown() override {
-        VirtualTimeConnectionTest::TearDown();
+        VirtualTimeConnectionFixture::TearDown();
         for (const auto& id : kept) keychain::removeIdentity(id);
     }
 

@@ -11,7 +11,14 @@
 //       ...
 //       loop->runUntil([&] { return connection->receiveEnabled().get(); });
 //   }
+//
+// VirtualTimeConnectionFixture does the same on virtual time: while the test
+// runs the default clock is a VirtualClock, which also drives the main
+// queue, so time-outs, retries and delayed work wait for clock->advance().
+// Make the connection inside the test: its control queue takes the clock
+// that is the default when it is made.
 
+#include "tessaly/platform/Clock.hpp"
 #include "tessaly/platform/DispatchQueue.hpp"
 #include "tessaly/platform/Executor.hpp"
 
@@ -21,24 +28,46 @@
 
 namespace orvia::testing {
 
-template <class C>
-class TcpConnectionFixture : public ::testing::Test {
+template <class C, class Base = ::testing::Test>
+class TcpConnectionFixture : public Base {
 protected:
     void TearDown() override {
-        if (connection) {
-            try {
-                connection->stop();
-            } catch (...) {
-            }
-            connection->controlQueue()->sync([] {});
-            connection.reset();
-        }
+        closeConnection();
         loop->drain();
+    }
+
+    // Stops the connection (a failure to stop does not matter here), lets
+    // its control queue finish and releases it.
+    void closeConnection() {
+        if (!connection) return;
+        try {
+            connection->stop();
+        } catch (...) {
+        }
+        connection->controlQueue()->sync([] {});
+        connection.reset();
     }
 
     std::shared_ptr<tessaly::RunLoop> loop = tessaly::RunLoop::create();
     tessaly::ScopedMainQueue main{std::make_shared<tessaly::DispatchQueue>("main", loop)};
     std::shared_ptr<C> connection;
+};
+
+template <class C, class Base = ::testing::Test>
+class VirtualTimeConnectionFixture : public TcpConnectionFixture<C, Base> {
+protected:
+    void SetUp() override { previousClock = tessaly::setDefaultClock(clock); }
+    void TearDown() override {
+        TcpConnectionFixture<C, Base>::TearDown();
+        if (previousClock) tessaly::setDefaultClock(previousClock);
+    }
+
+    std::shared_ptr<tessaly::VirtualClock> clock = std::make_shared<tessaly::VirtualClock>();
+    std::shared_ptr<tessaly::Clock> previousClock;
+
+private:
+    // Replaces the real-time main queue for the life of the test.
+    tessaly::ScopedMainQueue virtualMain_{std::make_shared<tessaly::DispatchQueue>("main", this->loop, clock)};
 };
 
 }  // namespace orvia::testing

@@ -7,7 +7,7 @@
 #include "tests/support/FakeAPRSManager.hpp"
 #include "tests/support/LogCapture.hpp"
 #include "tests/support/SocketEvents.hpp"
-#include "tests/support/VirtualTimeConnectionTest.hpp"
+#include "tests/support/TcpConnectionFixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ public:
     std::vector<std::string> favorites{"A1AA", "B2BB"};
 };
 
-class APRSISConnectionTest : public orvia::testing::VirtualTimeConnectionTest<APRSISConnection> {
+class APRSISConnectionTest : public orvia::testing::VirtualTimeConnectionFixture<APRSISConnection> {
 protected:
     std::shared_ptr<APRSISConnection> make(const std::string& call = "N0CALL", const std::string& ssid = "9") {
         connection = std::make_shared<APRSISConnection>("IS", "APRS-IS", hub, map);

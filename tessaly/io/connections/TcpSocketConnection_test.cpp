@@ -2,7 +2,7 @@
 
 #include "tessaly/platform/DispatchQueue.hpp"
 #include "tests/support/SocketEvents.hpp"
-#include "tests/support/VirtualTimeConnectionTest.hpp"
+#include "tests/support/TcpConnectionFixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@ public:
     std::string className() const override { return "ProbeConnection"; }
     void socketDidConnect(const std::string& host, uint16_t port) override {
         TcpSocketConnection::socketDidConnect(host, port);
+        if (!controlQueue()->isCurrent()) ++eventsOffTheControlQueue;
         ++connects;
         if (auto current = socket()) current->readExactly(1, std::nullopt, 0);
     }
@@ -28,8 +29,13 @@ public:
         if (refuseToOpen) throw OperationError::runtimeError("not now");
         TcpSocketConnection::initChannel();
     }
+    void socketDidDisconnect(const std::optional<ConnectionError>& error) override {
+        if (!controlQueue()->isCurrent()) ++eventsOffTheControlQueue;
+        TcpSocketConnection::socketDidDisconnect(error);
+    }
     std::atomic<int> connects{0};
     std::atomic<bool> refuseToOpen{false};
+    std::atomic<int> eventsOffTheControlQueue{0};
 };
 
 class FixedReachability : public ReachabilityMonitor {
@@ -40,7 +46,7 @@ public:
     std::atomic<State> state_{State::unavailable};
 };
 
-class TcpSocketConnectionTest : public orvia::testing::VirtualTimeConnectionTest<ProbeConnection> {
+class TcpSocketConnectionTest : public orvia::testing::VirtualTimeConnectionFixture<ProbeConnection> {
 protected:
     std::shared_ptr<ProbeConnection> make(int port) {
         connection = std::make_shared<ProbeConnection>("PROBE", "probe");
@@ -107,6 +113,8 @@ TEST_F(TcpSocketConnectionTest, AConnectionThatWasUpRetriesAtOnceThenClimbs) {
     server.accept();
     loop->runUntil([&] { return connection->connects == 2; });
     EXPECT_EQ(connection->status(), Connection::Status::started);
+    // Socket events, the retry among them, arrive one at a time on the control queue.
+    EXPECT_EQ(connection->eventsOffTheControlQueue, 0);
 }
 
 TEST_F(TcpSocketConnectionTest, AConnectionThatWasUpAndCannotComeBackClimbsTheWholeLadder) {
