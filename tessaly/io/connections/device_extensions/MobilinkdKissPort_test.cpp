@@ -7,11 +7,14 @@
 
 #include "tessaly/Errors.hpp"
 #include "tessaly/io/connections/KissSerialConnection.hpp"
+#include "tessaly/io/connections/KissTcpConnection.hpp"
 #include "tessaly/platform/DispatchQueue.hpp"
 #include "tessaly/platform/NotificationCenter.hpp"
 #include "tests/support/ConnectionWaiters.hpp"
 #include "tests/support/LogCapture.hpp"
 #include "tests/support/PseudoTerminal.hpp"
+#include "tests/support/SocketEvents.hpp"
+#include "tests/support/TcpConnectionFixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +143,29 @@ TEST_F(MobilinkdKissPortTest, PortFollowsTheConnectionAndHoldsItWeakly) {
     EXPECT_FALSE(keptPort->isStarted());
     EXPECT_EQ(keptPort->ax25(), AX25Settings{});
     EXPECT_THROW(keptPort->sendHardwareFrame(hardwareFrame(HardwareCommand::hwStopTX)), ConnectionError);
+}
+
+class MobilinkdOverTcpTest : public orvia::testing::TcpConnectionFixture<KissTcpConnection> {};
+
+TEST_F(MobilinkdOverTcpTest, CommandsAndRepliesTravelOverAKissTcpLink) {
+    orvia::testing::LoopbackServer tnc;
+    connection = std::make_shared<KissTcpConnection>("MOBILINKD-TCP", "TNC3 on the network",
+                                                     std::make_shared<WaitingHub>());
+    auto extension = std::dynamic_pointer_cast<MobilinkdDeviceExtension>(
+        createDeviceExtension(KissDeviceExtensionType::mobilinkd, connection));
+    ASSERT_TRUE(extension);
+    connection->setDevice(extension);
+    connection->server.set("127.0.0.1");
+    connection->port.set(tnc.port());
+    StatusWaiter waiter(connection);
+    connection->start();
+    tnc.accept();
+    ASSERT_TRUE(waiter.waitFor({Connection::Status::started}));
+
+    extension->requestBatteryLevel();
+    EXPECT_EQ(tnc.receive(4), "\xC0\x06\x06\xC0");
+    tnc.send(std::string("\xC0\x06\x06\x0F\xA0\xC0", 6));
+    EXPECT_TRUE(orvia::testing::runLoopUntil(*loop, [&] { return extension->batteryLevel.get() == 4000; }));
 }
 
 }  // namespace
