@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <ostream>
 #include <vector>
@@ -42,6 +45,22 @@ constexpr auto kNotPlain = [] {
     return table;
 }();
 
+// The first two "-" of a call's text; false when the text holds a control
+// character.
+bool findHyphens(std::string_view text, std::size_t& first, std::size_t& second) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (!kNotPlain[c]) continue;
+        if (c != '-') return false;
+        if (first == std::string_view::npos) {
+            first = i;
+        } else if (second == std::string_view::npos) {
+            second = i;
+        }
+    }
+    return true;
+}
+
 // Decimal text of 0 to 15 (the four SSID bits), without allocating.
 std::string_view smallDecimal(unsigned value) {
     static constexpr std::string_view texts[] = {"0", "1", "2",  "3",  "4",  "5",  "6",  "7",
@@ -49,9 +68,71 @@ std::string_view smallDecimal(unsigned value) {
     return texts[value & 0x0F];
 }
 
+// Copies without handing memcpy the null pointer an empty view may hold; a
+// call's few bytes with fixed-size moves (overlapping where the length is not
+// a power of two) instead of a library call.
+void copyText(char* to, std::string_view text) {
+    const char* from = text.data();
+    const std::size_t n = text.size();
+    if (n > 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n >= 2) {
+        std::memcpy(to, from, 2);
+        std::memcpy(to + n - 2, from + n - 2, 2);
+    } else if (n == 1) {
+        *to = *from;
+    }
+}
+
+// The usual address: six call bytes (shifted left by one) of printable
+// characters, possibly padded at the end with spaces, then the SSID byte. Its
+// characters, read eight bytes at a time, and the call's length; nothing for
+// any other address (another length, a space or tab inside the call, a
+// control character), which the byte-wise reader handles.
+struct PlainCall {
+    uint64_t characters;  // in memory order; bytes beyond the call are zero or spaces
+    std::size_t length;
+};
+
+std::optional<PlainCall> plainSixCharacterCall(std::span<const uint8_t> address) {
+    if constexpr (std::endian::native != std::endian::little) {
+        return std::nullopt;
+    } else {
+        if (address.size() != 7) return std::nullopt;
+        constexpr uint64_t ones = 0x0101010101010101ull;
+        constexpr uint64_t highs = 0x8080808080808080ull;
+        constexpr uint64_t sixBytes = 0x0000FFFFFFFFFFFFull;
+        uint64_t word = 0;
+        std::memcpy(&word, address.data(), 6);
+        const uint64_t characters = (word >> 1) & 0x007F7F7F7F7F7F7Full;
+        // A byte equal to the space turns zero under XOR; the lowest flagged
+        // byte is exact.
+        const uint64_t space = (characters ^ (ones * ' ')) | ~sixBytes;
+        const uint64_t spaces = (space - ones) & ~space & highs;
+        const std::size_t length = spaces ? static_cast<std::size_t>(std::countr_zero(spaces)) / 8 : 6;
+        const uint64_t callMask = length == 0 ? 0 : (~uint64_t{0} >> (64 - 8 * length));
+        // Everything after the call must be padding.
+        const uint64_t padding = sixBytes & ~callMask;
+        if ((characters & padding) != ((ones * ' ') & padding)) return std::nullopt;
+        // The call itself: no byte below "!" (controls, space, tab) and no DEL.
+        const uint64_t call = (characters & callMask) | ((ones * 'A') & ~callMask);
+        const uint64_t below = (call - ones * '!') & ~call & highs;
+        const uint64_t del = call ^ (ones * 0x7F);
+        const uint64_t isDel = (del - ones) & ~del & highs;
+        if (below | isDel) return std::nullopt;
+        return PlainCall{characters & callMask, length};
+    }
+}
+
 // The SSID as the address writer reads it: unsigned decimal digits only, below
 // 16; anything else adds nothing to the SSID bits.
-unsigned addressSSID(const std::optional<std::string>& ssid) {
+unsigned addressSSID(const std::optional<std::string_view>& ssid) {
     if (!ssid || ssid->empty()) return 0;
     unsigned value = 0;
     for (char c : *ssid) {
@@ -118,12 +199,92 @@ std::size_t codePointCount(std::string_view text) {
 
 }  // namespace
 
-Callsign::Callsign() : Callsign(Unchecked{}, "NOCALL", std::nullopt, "NOCALL", false) {}
+Callsign::Callsign() : Callsign(Unchecked{}, "NOCALL", 6, std::nullopt, false) {}
 
-Callsign::Callsign(Unchecked, std::string_view call, std::optional<std::string_view> ssid, std::string_view bytes,
+Callsign::Callsign(Unchecked, std::string_view bytes, std::size_t callLength, std::optional<std::string_view> ssid,
                    bool used)
-    : callsign_(call), bytes_(bytes), used_(used) {
-    if (ssid) ssid_.emplace(*ssid);
+    : used_(used) {
+    std::size_t ssidOffset = bytes.size();
+    std::string_view apart;
+    if (ssid) {
+        const std::less<const char*> before;
+        const bool within = !before(ssid->data(), bytes.data()) &&
+                            !before(bytes.data() + bytes.size(), ssid->data() + ssid->size());
+        if (within) {
+            ssidOffset = static_cast<std::size_t>(ssid->data() - bytes.data());
+        } else {
+            apart = *ssid;
+        }
+    }
+    char* text = reserve(bytes.size() + apart.size());
+    copyText(text, bytes);
+    copyText(text + bytes.size(), apart);
+    bytesLength_ = static_cast<uint32_t>(bytes.size());
+    callLength_ = static_cast<uint32_t>(callLength);
+    if (ssid) {
+        hasSSID_ = true;
+        ssidOffset_ = static_cast<uint32_t>(ssidOffset);
+        ssidLength_ = static_cast<uint32_t>(ssid->size());
+    }
+}
+
+Callsign::Callsign(const Callsign& other)
+    : bytesLength_(other.bytesLength_),
+      callLength_(other.callLength_),
+      ssidOffset_(other.ssidOffset_),
+      ssidLength_(other.ssidLength_),
+      hasSSID_(other.hasSSID_),
+      used_(other.used_) {
+    if (other.onHeap()) {
+        copyText(reserve(other.stored_), std::string_view(other.storage_.heap, other.stored_));
+    } else {
+        storage_ = other.storage_;
+        stored_ = other.stored_;
+    }
+}
+
+Callsign::Callsign(Callsign&& other) noexcept
+    : storage_(other.storage_),
+      stored_(other.stored_),
+      bytesLength_(other.bytesLength_),
+      callLength_(other.callLength_),
+      ssidOffset_(other.ssidOffset_),
+      ssidLength_(other.ssidLength_),
+      hasSSID_(other.hasSSID_),
+      used_(other.used_) {
+    // The source keeps an empty call and no buffer.
+    other.stored_ = other.bytesLength_ = other.callLength_ = other.ssidOffset_ = other.ssidLength_ = 0;
+    other.hasSSID_ = false;
+}
+
+Callsign& Callsign::operator=(const Callsign& other) {
+    if (this != &other) *this = Callsign(other);
+    return *this;
+}
+
+Callsign& Callsign::operator=(Callsign&& other) noexcept {
+    if (this == &other) return *this;
+    release();
+    storage_ = other.storage_;
+    stored_ = other.stored_;
+    bytesLength_ = other.bytesLength_;
+    callLength_ = other.callLength_;
+    ssidOffset_ = other.ssidOffset_;
+    ssidLength_ = other.ssidLength_;
+    hasSSID_ = other.hasSSID_;
+    used_ = other.used_;
+    other.stored_ = other.bytesLength_ = other.callLength_ = other.ssidOffset_ = other.ssidLength_ = 0;
+    other.hasSSID_ = false;
+    return *this;
+}
+
+Callsign::~Callsign() { release(); }
+
+char* Callsign::reserveOnHeap(std::size_t length) {
+    if (length > std::numeric_limits<uint32_t>::max()) throw ParsingError::invalidDataFound();
+    storage_.heap = new char[length];
+    stored_ = static_cast<uint32_t>(length);
+    return storage_.heap;
 }
 
 Callsign::Callsign(std::string_view text) {
@@ -131,39 +292,42 @@ Callsign::Callsign(std::string_view text) {
     // entry of every decoded packet comes through here.
     std::size_t firstHyphen = std::string_view::npos;
     std::size_t secondHyphen = std::string_view::npos;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (!kNotPlain[c]) continue;
-        if (c != '-') throw ParsingError::invalidDataFound(bytesOf(text));
-        if (firstHyphen == std::string_view::npos) {
-            firstHyphen = i;
-        } else if (secondHyphen == std::string_view::npos) {
-            secondHyphen = i;
-        }
-    }
+    if (!findHyphens(text, firstHyphen, secondHyphen)) throw ParsingError::invalidDataFound(bytesOf(text));
     if (!text.empty() && text.back() == '*') {
         used_ = true;
         text.remove_suffix(1);
     }
-    bytes_.assign(text);
+    char* stored = reserve(text.size());
+    copyText(stored, text);
+    bytesLength_ = stored_;
     if (firstHyphen >= text.size()) {
-        callsign_.assign(text);
+        callLength_ = stored_;
         return;
     }
-    callsign_.assign(text.data(), firstHyphen);
+    callLength_ = static_cast<uint32_t>(firstHyphen);
     const std::size_t ssidEnd = std::min(secondHyphen, text.size());
     const std::string_view second = text.substr(firstHyphen + 1, ssidEnd - firstHyphen - 1);
-    if (second != "0") ssid_.emplace(second);
+    if (second != "0") {
+        hasSSID_ = true;
+        ssidOffset_ = static_cast<uint32_t>(firstHyphen + 1);
+        ssidLength_ = static_cast<uint32_t>(second.size());
+    }
 }
 
-Callsign::Callsign(std::string_view call, int64_t ssid) : callsign_(call) {
+Callsign::Callsign(std::string_view call, int64_t ssid) {
     refuseControlCharacters(call);
-    bytes_.assign(call);
+    char digits[24];
+    const std::size_t digitCount =
+        ssid == 0 ? 0 : static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, ssid).ptr - digits);
+    char* text = reserve(call.size() + digitCount);
+    copyText(text, call);
+    copyText(text + call.size(), std::string_view(digits, digitCount));
+    bytesLength_ = stored_;
+    callLength_ = static_cast<uint32_t>(call.size());
     if (ssid != 0) {
-        char digits[24];
-        auto end = std::to_chars(digits, digits + sizeof digits, ssid).ptr;
-        ssid_.emplace(digits, end);
-        bytes_.append(digits, end);
+        hasSSID_ = true;
+        ssidOffset_ = callLength_;
+        ssidLength_ = static_cast<uint32_t>(digitCount);
     }
 }
 
@@ -175,13 +339,32 @@ std::optional<Callsign> Callsign::fromParts(std::optional<std::string_view> call
     if (ssid) refuseControlCharacters(*ssid);
     std::string bytes(*call);
     if (ssid) bytes.append(*ssid);
-    return Callsign(Unchecked{}, *call, ssid, bytes, false);
+    std::optional<std::string_view> storedSSID;
+    if (ssid) storedSSID = std::string_view(bytes).substr(call->size());
+    return Callsign(Unchecked{}, bytes, call->size(), storedSSID, false);
 }
 
 Callsign Callsign::fromAX25bytes(std::span<const uint8_t> address, bool inPath) {
-    if (address.empty()) return Callsign(Unchecked{}, {}, std::nullopt, {}, false);
+    if (address.empty()) return Callsign(Unchecked{}, {}, 0, std::nullopt, false);
     const uint8_t ssidByte = address.back();
     const unsigned ssid = (ssidByte >> 1) & 0x0F;
+    const bool used = inPath && (ssidByte & 0x80) != 0;
+    if (const auto call = plainSixCharacterCall(address)) {
+        // Written in place: the call, then the SSID digits, or "0" apart.
+        Callsign result(Unchecked{});
+        char* text = result.storage_.inline_;
+        std::memcpy(text, &call->characters, sizeof call->characters);
+        const std::string_view ssidText = smallDecimal(ssid);
+        std::memcpy(text + call->length, ssidText.data(), ssidText.size());
+        result.stored_ = static_cast<uint32_t>(call->length + ssidText.size());
+        result.bytesLength_ = static_cast<uint32_t>(ssid != 0 ? result.stored_ : call->length);
+        result.callLength_ = static_cast<uint32_t>(call->length);
+        result.hasSSID_ = true;
+        result.ssidOffset_ = static_cast<uint32_t>(call->length);
+        result.ssidLength_ = static_cast<uint32_t>(ssidText.size());
+        result.used_ = used;
+        return result;
+    }
     // The call's own characters first (the Mic-E decoder reads them), then the
     // SSID digits as the call-and-number constructor records them. A normal
     // address fits the stack buffer, so each string is written once.
@@ -203,13 +386,14 @@ Callsign Callsign::fromAX25bytes(std::span<const uint8_t> address, bool inPath) 
         text[length++] = c;
     }
     const std::size_t callLength = length;
-    const std::string_view ssidText = smallDecimal(ssid);
+    std::string_view ssidText = smallDecimal(ssid);
     if (ssid != 0) {
         std::copy(ssidText.begin(), ssidText.end(), text + length);
+        ssidText = std::string_view(text + length, ssidText.size());
         length += ssidText.size();
     }
-    return Callsign(Unchecked{}, std::string_view(text, callLength), ssidText, std::string_view(text, length),
-                    inPath && (ssidByte & 0x80) != 0);
+    // SSID 0 is kept as "0" apart from the bytes, which leave it out.
+    return Callsign(Unchecked{}, std::string_view(text, length), callLength, ssidText, used);
 }
 
 const Callsign& Callsign::DIRECT() {
@@ -246,12 +430,14 @@ const Callsign& Callsign::NOGATE() {
 }
 
 std::string Callsign::description() const {
+    const std::string_view call = callsign();
+    const std::optional<std::string_view> ssidText = ssid();
     std::string text;
-    text.reserve(callsign_.size() + (ssid_ ? ssid_->size() + 1 : 0) + 1);
-    text.append(callsign_);
-    if (ssid_ && *ssid_ != "0") {
+    text.reserve(call.size() + (ssidText ? ssidText->size() + 1 : 0) + 1);
+    text.append(call);
+    if (ssidText && *ssidText != "0") {
         text.push_back('-');
-        text.append(*ssid_);
+        text.append(*ssidText);
     }
     if (used_) text.push_back('*');
     return text;
@@ -259,26 +445,27 @@ std::string Callsign::description() const {
 
 Callsign::AX25Address Callsign::toAX25bytes() const {
     AX25Address address{};
+    const std::string_view call = callsign();
     for (std::size_t i = 0; i < 6; ++i) {
-        const auto c = i < callsign_.size() ? static_cast<uint8_t>(callsign_[i]) : uint8_t{' '};
+        const auto c = i < call.size() ? static_cast<uint8_t>(call[i]) : uint8_t{' '};
         address[i] = static_cast<uint8_t>(c << 1);
     }
-    unsigned ssidByte = 0x60 | (addressSSID(ssid_) << 1);
+    unsigned ssidByte = 0x60 | (addressSSID(ssid()) << 1);
     if (used_) ssidByte |= 0x80;
     address[6] = static_cast<uint8_t>(ssidByte);
     return address;
 }
 
-bool Callsign::isValid() const { return callsign_ != "NOCALL"; }
+bool Callsign::isValid() const { return callsign() != "NOCALL"; }
 
 bool Callsign::isAlias() const {
-    const std::string_view call = callsign_;
+    const std::string_view call = callsign();
     return call.starts_with("qA") || call.starts_with("WIDE") || call.starts_with("TCPIP");
 }
 
 int64_t Callsign::hops() const {
-    if (!ssid_ || ssid_->empty()) return 0;
-    std::string_view text = *ssid_;
+    if (!hasSSID_ || ssidLength_ == 0) return 0;
+    std::string_view text = *ssid();
     // from_chars takes a "-" but not a "+".
     if (text.front() == '+') {
         text.remove_prefix(1);
@@ -291,8 +478,9 @@ int64_t Callsign::hops() const {
 }
 
 int64_t Callsign::reqHops() const {
-    if (callsign_.empty()) return 0;
-    const auto last = static_cast<unsigned char>(callsign_.back());
+    const std::string_view call = callsign();
+    if (call.empty()) return 0;
+    const auto last = static_cast<unsigned char>(call.back());
     return isDigit(last) ? last - '0' : 0;
 }
 
@@ -346,14 +534,14 @@ std::string Callsign::canonicalize(std::string_view callsign, std::string_view a
     return out;
 }
 
-std::string_view Callsign::ssidOrZero() const { return ssid_ ? std::string_view(*ssid_) : std::string_view("0"); }
+std::string_view Callsign::ssidOrZero() const { return ssid().value_or(std::string_view("0")); }
 
 bool operator==(const Callsign& a, const Callsign& b) {
-    return a.callsign_ == b.callsign_ && a.ssidOrZero() == b.ssidOrZero();
+    return a.callsign() == b.callsign() && a.ssidOrZero() == b.ssidOrZero();
 }
 
 std::size_t Callsign::hash() const noexcept {
-    const std::size_t h = std::hash<std::string_view>{}(callsign_);
+    const std::size_t h = std::hash<std::string_view>{}(callsign());
     return h ^ (std::hash<std::string_view>{}(ssidOrZero()) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
 }
 

@@ -23,8 +23,10 @@
 //                        it on the last address), ignored when read
 //
 // Parsing from text and from an address is on the decoder's hot path: no
-// regular expressions, no locale, and nothing allocated beyond what the
-// short-string optimisation holds for a call of normal length.
+// regular expressions, no locale, and nothing allocated for a call of normal
+// length: call, SSID and source bytes share one small inline buffer (the call
+// and the SSID are ranges of the bytes), and only texts longer than that go
+// to the heap.
 
 #include <array>
 #include <cstddef>
@@ -85,15 +87,23 @@ public:
     static const Callsign& RFONLY();
     static const Callsign& NOGATE();
 
+    Callsign(const Callsign& other);
+    Callsign(Callsign&& other) noexcept;
+    Callsign& operator=(const Callsign& other);
+    Callsign& operator=(Callsign&& other) noexcept;
+    ~Callsign();
+
     // The base call or alias word, as given (no case folding, no trimming).
-    const std::string& callsign() const { return callsign_; }
+    // Views into this value: valid while it lives unchanged.
+    std::string_view callsign() const { return {text(), callLength_}; }
     // The SSID as decimal text, when there is one.
-    const std::optional<std::string>& ssid() const { return ssid_; }
+    std::optional<std::string_view> ssid() const {
+        if (!hasSSID_) return std::nullopt;
+        return std::string_view(text() + ssidOffset_, ssidLength_);
+    }
     // The bytes the value was made from; they always begin with the call's
     // own characters (the Mic-E decoder reads a destination's first six).
-    std::span<const uint8_t> bytes() const {
-        return {reinterpret_cast<const uint8_t*>(bytes_.data()), bytes_.size()};
-    }
+    std::span<const uint8_t> bytes() const { return {reinterpret_cast<const uint8_t*>(text()), bytesLength_}; }
     // Has been repeated (a digipeater path entry), shown as a trailing "*".
     bool used() const { return used_; }
 
@@ -134,14 +144,45 @@ public:
 
 private:
     struct Unchecked {};
-    Callsign(Unchecked, std::string_view call, std::optional<std::string_view> ssid, std::string_view bytes,
+    // An empty call without SSID, to be filled in place.
+    explicit Callsign(Unchecked) {}
+    // `bytes` begin with the call's `callLength` characters; an SSID that is
+    // not a range of `bytes` is stored after them.
+    Callsign(Unchecked, std::string_view bytes, std::size_t callLength, std::optional<std::string_view> ssid,
              bool used);
 
     std::string_view ssidOrZero() const;
 
-    std::string callsign_;
-    std::optional<std::string> ssid_;
-    std::string bytes_;
+    // Lays out room for `length` characters (inline or on the heap) and
+    // returns it; the value must hold no heap buffer yet. Texts beyond 32-bit
+    // lengths throw ParsingError::invalidDataFound.
+    char* reserve(std::size_t length) {
+        if (length > kInlineCapacity) return reserveOnHeap(length);
+        stored_ = static_cast<uint32_t>(length);
+        return storage_.inline_;
+    }
+    char* reserveOnHeap(std::size_t length);
+    void release() noexcept {
+        if (onHeap()) delete[] storage_.heap;
+        stored_ = 0;
+    }
+    bool onHeap() const { return stored_ > kInlineCapacity; }
+    const char* text() const { return onHeap() ? storage_.heap : storage_.inline_; }
+
+    // A call of up to nine characters, "-", two SSID digits and room to spare
+    // (the rest of the value's 48 bytes).
+    static constexpr std::size_t kInlineCapacity = 24;
+    union Storage {
+        char inline_[kInlineCapacity];
+        char* heap;
+    };
+    Storage storage_;
+    uint32_t stored_ = 0;       // characters held: the bytes, then an SSID stored apart
+    uint32_t bytesLength_ = 0;  // bytes(): the first characters held
+    uint32_t callLength_ = 0;   // callsign(): the first characters of the bytes
+    uint32_t ssidOffset_ = 0;
+    uint32_t ssidLength_ = 0;
+    bool hasSSID_ = false;
     bool used_ = false;
 };
 

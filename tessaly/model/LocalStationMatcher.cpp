@@ -7,7 +7,7 @@ namespace tessaly {
 LocalStationMatcher::LocalStationMatcher(std::unordered_set<Callsign> localCallsigns, bool ignoreSSID)
     : localCallsigns_(std::move(localCallsigns)), ignoreSSID_(ignoreSSID) {
     if (ignoreSSID_) {
-        for (const Callsign& callsign : localCallsigns_) calls_.insert(callsign.callsign());
+        for (const Callsign& callsign : localCallsigns_) calls_.emplace(callsign.callsign());
     }
 }
 
@@ -26,7 +26,7 @@ LocalStationMatcher LocalStationMatcher::replacing(const Callsign& replaced, con
 }
 
 bool LocalStationMatcher::matches(const Callsign& callsign) const {
-    if (ignoreSSID_) return calls_.contains(callsign.callsign());
+    if (ignoreSSID_) return calls_.contains(std::string(callsign.callsign()));
     return localCallsigns_.contains(callsign);
 }
 

@@ -163,7 +163,7 @@ void APRSConnection::applySourceCallsign(APRSPacket& packet) const {
     const Callsign station = Config::localStationCallsign();
     if (effective.callsign() != station.callsign()) {
         // Sending under another call (a club or event call) still names the operator's station.
-        packet.comment = packet.comment ? *packet.comment + " " + station.callsign() : station.callsign();
+        packet.comment = (packet.comment ? *packet.comment + " " : std::string()).append(station.callsign());
     }
 }
 

@@ -35,7 +35,7 @@ int32_t passcode(std::string_view callsign) {
 
 void validateLoginCallsign(const Callsign& callsign) {
     const auto& call = callsign.callsign();
-    const std::string ssid = callsign.ssid().value_or("");
+    const std::string_view ssid = callsign.ssid().value_or("");
     if (call.empty() || call.size() > 9 || !isAlphanumeric(call) || ssid.size() > 2 || !isAlphanumeric(ssid)) {
         throw OperationError::runtimeError("Invalid callsign " + lineSafe(callsign.description()));
     }
