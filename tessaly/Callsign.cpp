@@ -429,18 +429,34 @@ const Callsign& Callsign::NOGATE() {
     return value;
 }
 
-std::string Callsign::description() const {
+std::size_t Callsign::descriptionLength() const {
+    const bool showsSSID = hasSSID_ && ssid() != "0";
+    return callLength_ + (showsSSID ? ssidLength_ + 1 : 0) + (used_ ? 1 : 0);
+}
+
+void Callsign::writeDescription(char* out) const {
     const std::string_view call = callsign();
-    const std::optional<std::string_view> ssidText = ssid();
-    std::string text;
-    text.reserve(call.size() + (ssidText ? ssidText->size() + 1 : 0) + 1);
-    text.append(call);
-    if (ssidText && *ssidText != "0") {
-        text.push_back('-');
-        text.append(*ssidText);
+    copyText(out, call);
+    out += call.size();
+    if (hasSSID_ && ssid() != "0") {
+        *out++ = '-';
+        copyText(out, *ssid());
+        out += ssidLength_;
     }
-    if (used_) text.push_back('*');
+    if (used_) *out = '*';
+}
+
+std::string Callsign::description() const {
+    std::string text(descriptionLength(), '\0');
+    writeDescription(text.data());
     return text;
+}
+
+std::optional<std::string_view> Callsign::description(std::span<char> buffer) const {
+    const std::size_t length = descriptionLength();
+    if (length > buffer.size()) return std::nullopt;
+    writeDescription(buffer.data());
+    return std::string_view(buffer.data(), length);
 }
 
 Callsign::AX25Address Callsign::toAX25bytes() const {

@@ -109,6 +109,8 @@ public:
 
     // The text form.
     std::string description() const;
+    // The text form written into `buffer`, when it fits: no allocation.
+    std::optional<std::string_view> description(std::span<char> buffer) const;
     // The seven-byte address form; always exactly seven bytes (the call is
     // cut or padded to six bytes of its UTF-8).
     AX25Address toAX25bytes() const;
@@ -152,6 +154,9 @@ private:
              bool used);
 
     std::string_view ssidOrZero() const;
+    // The text form's length, and the text written to `out` (room for it).
+    std::size_t descriptionLength() const;
+    void writeDescription(char* out) const;
 
     // Lays out room for `length` characters (inline or on the heap) and
     // returns it; the value must hold no heap buffer yet. Texts beyond 32-bit

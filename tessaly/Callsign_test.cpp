@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -206,6 +207,9 @@ TEST(Callsign, ReadsTheSevenByteAddress) {
         {"tabs dropped", a("A\tB\t\t\t", 0x60), false, "AB", "0", false, "AB"},
         {"top bit of a character byte", {0x83, 0x60}, false, "A", "0", false, "A"},
         {"lower case kept", a("qAR   ", 0x60), false, "qAR", "0", false, "qAR"},
+        {"padding only", a("      ", 0x62), false, "", "1", false, "-1"},
+        {"tab in the padding", a("AB \t  ", 0x60), false, "AB", "0", false, "AB"},
+        {"space inside the call", a("AB CD ", 0x60), false, "ABCD", "0", false, "ABCD"},
         {"one byte only", {0x64}, true, "", "2", false, "-2"},
         {"longer than seven", {'A' << 1, 'B' << 1, 'C' << 1, 'D' << 1, 'E' << 1, 'F' << 1, 'G' << 1, 0x62}, false,
          "ABCDEFG", "1", false, "ABCDEFG-1"},
@@ -229,10 +233,52 @@ TEST(Callsign, RefusesControlCharactersInAnAddress) {
         {'N' << 1, '\r' << 1, 'C' << 1, 'A' << 1, 'L' << 1, 'L' << 1, 0x60},
         {'N' << 1, '\n' << 1, 'C' << 1, 'A' << 1, 'L' << 1, 'L' << 1, 0x60},
         {0xFF, 0x60},  // DEL
+        {'A' << 1, 'B' << 1, ' ' << 1, '\r' << 1, ' ' << 1, ' ' << 1, 0x60},       // in the padding
+        {'A' << 1, 'B' << 1, 'C' << 1, 'D' << 1, 'E' << 1, 0x7F << 1, 0x60},     // DEL last
     };
     for (const auto& bytes : addresses) {
         SCOPED_TRACE(testing::PrintToString(bytes));
         expectRefused([&] { Callsign::fromAX25bytes(bytes, true); }, bytes);
+    }
+}
+
+TEST(Callsign, LongTextsKeepEveryFieldThroughCopiesAndMoves) {
+    const std::string call(40, 'W');
+    const Callsign original(call + "-123-4*");
+    auto check = [&](const Callsign& c) {
+        EXPECT_EQ(c.callsign(), call);
+        EXPECT_EQ(c.ssid(), "123");
+        EXPECT_TRUE(c.used());
+        EXPECT_EQ(c.description(), call + "-123*");
+        EXPECT_EQ(textOf(c.bytes()), call + "-123-4");
+    };
+    check(original);
+    Callsign copy(original);
+    check(copy);
+    Callsign assigned("N0CALL");
+    assigned = copy;
+    check(assigned);
+    Callsign moved(std::move(copy));
+    check(moved);
+    Callsign short_("K1ABC-7");
+    short_ = std::move(moved);
+    check(short_);
+    assigned = Callsign("K1ABC-7");
+    EXPECT_EQ(assigned.description(), "K1ABC-7");
+}
+
+TEST(Callsign, DescriptionIntoABufferWhenItFits) {
+    const Callsign rows[] = {Callsign("N0CALL-9*"), Callsign("WIDE2-0"), Callsign(""), Callsign("ABCDEFGHIJKLMNOPQ")};
+    for (const auto& c : rows) {
+        SCOPED_TRACE(c.description());
+        std::array<char, 16> buffer;
+        const auto text = c.description(buffer);
+        if (c.description().size() <= buffer.size()) {
+            ASSERT_TRUE(text);
+            EXPECT_EQ(*text, c.description());
+        } else {
+            EXPECT_FALSE(text);
+        }
     }
 }
 

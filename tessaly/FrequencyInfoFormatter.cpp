@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "tessaly/NumberText.hpp"
 #include "tessaly/WholeNumber.hpp"
@@ -65,32 +66,33 @@ namespace {
 
 using Token = FrequencyInfoFormatter::Token;
 
+// Every frequency token holds a point with a digit before it and two after
+// it: the scan goes from point to point (memchr), which rejects most comments
+// at once. The token starts where the run of digits before its point starts
+// (not before `from`); the first point that qualifies is the first run that
+// would.
 std::optional<Token> findFrequencyToken(std::string_view s, std::size_t from) {
-    std::size_t i = from;
-    while (i < s.size()) {
-        if (!isDigit(s[i])) {
-            ++i;
-            continue;
-        }
-        // A start inside a run of digits fails exactly where the run's start
-        // fails, so each run is tried once.
-        const std::size_t point = skipDigits(s, i);
-        if (point < s.size() && s[point] == '.') {
-            std::size_t decimals = point + 1;
-            while (decimals < s.size() && isDigit(s[decimals]) && decimals - point <= 5) ++decimals;
-            if (decimals - point - 1 >= 2) {
-                Token token;
-                token.begin = i;
-                token.number = s.substr(i, decimals - i);
-                std::size_t at = skipSpaces(s, decimals);
-                if (hasWordAt(s, at, "mhz")) at = skipSpaces(s, at + 3);
-                const std::size_t rateEnd = skipDigits(s, at);
-                if (rateEnd > at) token.second = s.substr(at, rateEnd - at);
-                token.end = rateEnd;
-                return token;
-            }
-        }
-        i = point;
+    std::size_t at = from;
+    while (at < s.size()) {
+        const auto* found = static_cast<const char*>(std::memchr(s.data() + at, '.', s.size() - at));
+        if (found == nullptr) return std::nullopt;
+        const auto point = static_cast<std::size_t>(found - s.data());
+        at = point + 1;
+        if (point == from || !isDigit(s[point - 1])) continue;
+        if (point + 2 >= s.size() || !isDigit(s[point + 1]) || !isDigit(s[point + 2])) continue;
+        std::size_t begin = point - 1;
+        while (begin > from && isDigit(s[begin - 1])) --begin;
+        std::size_t decimals = point + 3;
+        while (decimals < s.size() && isDigit(s[decimals]) && decimals - point <= 5) ++decimals;
+        Token token;
+        token.begin = begin;
+        token.number = s.substr(begin, decimals - begin);
+        std::size_t next = skipSpaces(s, decimals);
+        if (hasWordAt(s, next, "mhz")) next = skipSpaces(s, next + 3);
+        const std::size_t rateEnd = skipDigits(s, next);
+        if (rateEnd > next) token.second = s.substr(next, rateEnd - next);
+        token.end = rateEnd;
+        return token;
     }
     return std::nullopt;
 }

@@ -72,6 +72,8 @@ private:
 
 std::shared_ptr<const Device> identifyDestination(const Callsign& destination) {
     thread_local DestinationDevices devices;
+    std::array<char, 16> buffer;
+    if (const auto text = destination.description(buffer)) return devices.identify(*text);
     return devices.identify(destination.description());
 }
 

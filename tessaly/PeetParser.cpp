@@ -46,8 +46,9 @@ void skipHeader(BufferCursor& cursor, std::string_view header) {
 // Both record layouts open with the same five fields: wind speed, wind
 // direction, temperature, rain of the last 24 hours and barometric pressure.
 template <std::size_t N>
-std::shared_ptr<WeatherReport> reportWithLeadingFields(const std::array<double, N>& f, Date now) {
-    auto report = std::make_shared<WeatherReport>(Uuid::generate(), now);
+std::shared_ptr<WeatherReport> reportWithLeadingFields(const std::array<double, N>& f, Date now,
+                                                      const std::optional<Uuid>& id) {
+    auto report = std::make_shared<WeatherReport>(id ? *id : Uuid::generate(), now);
     report->windSpeed = f[1] / 10 / kKilometresPerHourPerMilePerHour;
     report->windDirection = directionDegrees(f[2]);
     report->temperature = f[3] / 10;
@@ -58,10 +59,11 @@ std::shared_ptr<WeatherReport> reportWithLeadingFields(const std::array<double, 
 
 }  // namespace
 
-std::shared_ptr<WeatherReport> PeetParser::parseDataLogRecord(BufferCursor& cursor, Date now) {
+std::shared_ptr<WeatherReport> PeetParser::parseDataLogRecord(BufferCursor& cursor, Date now,
+                                                              std::optional<Uuid> id) {
     skipHeader(cursor, "!");
     const auto f = readFields<13>(cursor);
-    auto report = reportWithLeadingFields(f, now);
+    auto report = reportWithLeadingFields(f, now, id);
     report->humidity = f[7];
     // Field 9 holds a day as well; field 10 is the one kept.
     report->timestamp = recordDate(now, f[10], f[11]);
@@ -69,10 +71,11 @@ std::shared_ptr<WeatherReport> PeetParser::parseDataLogRecord(BufferCursor& curs
     return report;
 }
 
-std::shared_ptr<WeatherReport> PeetParser::parsePacketRecord(BufferCursor& cursor, Date now) {
+std::shared_ptr<WeatherReport> PeetParser::parsePacketRecord(BufferCursor& cursor, Date now,
+                                                             std::optional<Uuid> id) {
     skipHeader(cursor, "ULTW");
     const auto f = readFields<14>(cursor);
-    auto report = reportWithLeadingFields(f, now);
+    auto report = reportWithLeadingFields(f, now, id);
     report->humidity = f[9];
     // Field 10 holds a day as well; field 12 is the one kept.
     report->timestamp = recordDate(now, f[12], f[11]);
@@ -81,8 +84,9 @@ std::shared_ptr<WeatherReport> PeetParser::parsePacketRecord(BufferCursor& curso
 }
 
 void APRSPacket::decodePeetWeather(BufferCursor& cursor, std::string_view header) {
-    auto report = header == "!!" ? PeetParser::parseDataLogRecord(cursor) : PeetParser::parsePacketRecord(cursor);
-    report->id = id_;
+    // The report takes the packet's id.
+    auto report = header == "!!" ? PeetParser::parseDataLogRecord(cursor, Date::clock::now(), id_)
+                                 : PeetParser::parsePacketRecord(cursor, Date::clock::now(), id_);
     setWeather(report);
     timestamp = report->timestamp;
 }

@@ -11,8 +11,10 @@
 // in 0.01 inch, pressure in millibars, humidity in percent.
 
 #include <memory>
+#include <optional>
 
 #include "tessaly/Date.hpp"
+#include "tessaly/platform/Uuid.hpp"
 
 namespace tessaly {
 
@@ -25,10 +27,13 @@ public:
 
     // The cursor stands on the header's last "!" ("!!") or on the "U" of
     // "$ULT"; the header is passed over before the first field. `now` dates
-    // the report; its day and minute come from the record. Throws the
-    // cursor's ParsingError (conversionError for a field that is not hex).
-    static std::shared_ptr<WeatherReport> parseDataLogRecord(BufferCursor& cursor, Date now = Date::clock::now());
-    static std::shared_ptr<WeatherReport> parsePacketRecord(BufferCursor& cursor, Date now = Date::clock::now());
+    // the report; its day and minute come from the record. The report gets
+    // `id`, or a new random one. Throws the cursor's ParsingError
+    // (conversionError for a field that is not hex).
+    static std::shared_ptr<WeatherReport> parseDataLogRecord(BufferCursor& cursor, Date now = Date::clock::now(),
+                                                             std::optional<Uuid> id = std::nullopt);
+    static std::shared_ptr<WeatherReport> parsePacketRecord(BufferCursor& cursor, Date now = Date::clock::now(),
+                                                            std::optional<Uuid> id = std::nullopt);
 };
 
 }  // namespace tessaly

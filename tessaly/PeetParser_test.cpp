@@ -17,7 +17,9 @@ using tessaly::APRSDataExtension;
 using tessaly::APRSDataType;
 using tessaly::BufferCursor;
 using tessaly::ParsingError;
+using tessaly::Date;
 using tessaly::PeetParser;
+using tessaly::Uuid;
 using tessaly::testing::decodePayload;
 
 constexpr double kMph = tessaly::kKilometresPerHourPerMilePerHour;
@@ -102,6 +104,20 @@ TEST(PeetParser, DayAndMinuteComeFromTheRecord) {
     const auto time = hh_mm_ss(floor<seconds>(report->timestamp - day));
     EXPECT_EQ(time.minutes().count(), 25);
     EXPECT_EQ(time.seconds().count(), 0);
+}
+
+TEST(PeetParser, ReportTakesTheGivenIdElseANewOne) {
+    const std::string fields(56, '0');
+    const auto id = Uuid::fromString("6F1A4E2C-0B7D-4C59-9E3A-2D8B5C7F1E40");
+    ASSERT_TRUE(id);
+    BufferCursor given("ULTW" + fields);
+    EXPECT_EQ(PeetParser::parsePacketRecord(given, Date::clock::now(), *id)->id, *id);
+    BufferCursor first("!" + fields);
+    BufferCursor second("!" + fields);
+    const auto a = PeetParser::parseDataLogRecord(first);
+    const auto b = PeetParser::parseDataLogRecord(second);
+    EXPECT_NE(a->id, b->id);
+    EXPECT_NE(a->id, *id);
 }
 
 }  // namespace

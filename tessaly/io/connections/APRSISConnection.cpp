@@ -87,7 +87,7 @@ void APRSISConnection::initChannel() {
     aprsis::validateLoginCallsign(call);
     if (ssl.get()) {
         const auto issuer = certIssuerName.get();
-        auto identity = issuer ? findClientIdentity(*issuer, call.callsign()) : nullptr;
+        auto identity = issuer ? findClientIdentity(*issuer, std::string(call.callsign())) : nullptr;
         if (!identity) throw OperationError::runtimeError("Could not locate an appropriate SSL certificate");
         std::lock_guard lock(mutex_);
         clientIdentity_ = std::move(identity);
