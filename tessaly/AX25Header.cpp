@@ -41,28 +41,36 @@ std::shared_ptr<APRSPacket> APRSPacket::fromAX25(std::span<const uint8_t> frame)
 
 void APRSPacket::readAX25Header(BufferCursor& cursor, std::span<const uint8_t> last) {
     // Room for every digipeater address the frame announces, at once.
+    const std::span<const uint8_t> buffer = cursor.buffer();
+    const auto at = static_cast<std::size_t>(std::max<BufferCursor::Position>(cursor.position(), 0));
+    const std::span<const uint8_t> rest = buffer.subspan(std::min(at, buffer.size()));
     std::size_t addresses = 0;
-    {
-        const std::span<const uint8_t> buffer = cursor.buffer();
-        const auto at = static_cast<std::size_t>(std::max<BufferCursor::Position>(cursor.position(), 0));
-        const std::span<const uint8_t> rest = buffer.subspan(std::min(at, buffer.size()));
-        bool more = !last.empty() && (last.back() & 0x01) == 0;
-        for (std::size_t end = 6; more && end < rest.size() && addresses <= kMaxDigipeaters; end += 7) {
-            ++addresses;
-            more = (rest[end] & 0x01) == 0;
-        }
+    bool more = !last.empty() && (last.back() & 0x01) == 0;
+    for (std::size_t end = 6; more && end < rest.size() && addresses <= kMaxDigipeaters; end += 7) {
+        ++addresses;
+        more = (rest[end] & 0x01) == 0;
     }
     path.reserve(addresses);
 
+    // Seven bytes per address, read from the buffer directly as the cursor
+    // reads them: fewer at the end of a short frame, and a read that reaches
+    // the end leaves the position on the last byte, which the next read hands
+    // out again (a cut frame runs into the digipeater allowance). The cursor
+    // takes the position afterwards.
+    const std::size_t lastByte = buffer.empty() ? 0 : buffer.size() - 1;
+    std::size_t position = at;
     int allowance = kMaxDigipeaters;
     while (!last.empty() && (last.back() & 0x01) == 0) {
-        last = cursor.nextBytesView(7);
+        const std::size_t take = position < buffer.size() ? std::min<std::size_t>(7, buffer.size() - position) : 0;
+        last = buffer.subspan(take ? position : 0, take);
+        position = std::min(position + take, lastByte);
         path.push_back(Callsign::fromAX25bytes(last, true));
         if (allowance == 0) {
             throw ParsingError::specViolation("Too many digipeaters: " + std::to_string(path.size()));
         }
         --allowance;
     }
+    cursor.setPosition(static_cast<BufferCursor::Position>(position));
 
     const uint8_t control = cursor.nextByte();
     if (control != kControlUI) {

@@ -31,10 +31,15 @@ constexpr bool isASCII(std::string_view text) {
 }
 
 // A call that holds a CR, LF or NUL would end or cut the TNC2 line and the
-// APRS-IS line it is written into; such input is refused at the door.
+// APRS-IS line it is written into; such input is refused at the door. Kept
+// out of line, so that the parsers' usual path stays short.
+[[noreturn, gnu::noinline, gnu::cold]] void refuse(std::string_view text) {
+    throw ParsingError::invalidDataFound(bytesOf(text));
+}
+
 void refuseControlCharacters(std::string_view text) {
     if (std::any_of(text.begin(), text.end(), [](char c) { return isControl(static_cast<unsigned char>(c)); })) {
-        throw ParsingError::invalidDataFound(bytesOf(text));
+        refuse(text);
     }
 }
 
@@ -71,7 +76,7 @@ std::string_view smallDecimal(unsigned value) {
 // Copies without handing memcpy the null pointer an empty view may hold; a
 // call's few bytes with fixed-size moves (overlapping where the length is not
 // a power of two) instead of a library call.
-void copyText(char* to, std::string_view text) {
+[[gnu::always_inline]] inline void copyText(char* to, std::string_view text) {
     const char* from = text.data();
     const std::size_t n = text.size();
     if (n > 16) {
@@ -204,6 +209,10 @@ Callsign::Callsign() : Callsign(Unchecked{}, "NOCALL", 6, std::nullopt, false) {
 Callsign::Callsign(Unchecked, std::string_view bytes, std::size_t callLength, std::optional<std::string_view> ssid,
                    bool used)
     : used_(used) {
+    store(bytes, callLength, ssid);
+}
+
+void Callsign::store(std::string_view bytes, std::size_t callLength, std::optional<std::string_view> ssid) {
     std::size_t ssidOffset = bytes.size();
     std::string_view apart;
     if (ssid) {
@@ -292,7 +301,7 @@ Callsign::Callsign(std::string_view text) {
     // entry of every decoded packet comes through here.
     std::size_t firstHyphen = std::string_view::npos;
     std::size_t secondHyphen = std::string_view::npos;
-    if (!findHyphens(text, firstHyphen, secondHyphen)) throw ParsingError::invalidDataFound(bytesOf(text));
+    if (!findHyphens(text, firstHyphen, secondHyphen)) refuse(text);
     if (!text.empty() && text.back() == '*') {
         used_ = true;
         text.remove_suffix(1);
@@ -345,13 +354,15 @@ std::optional<Callsign> Callsign::fromParts(std::optional<std::string_view> call
 }
 
 Callsign Callsign::fromAX25bytes(std::span<const uint8_t> address, bool inPath) {
-    if (address.empty()) return Callsign(Unchecked{}, {}, 0, std::nullopt, false);
+    // One named result on every path, so that it is built in the caller's place.
+    Callsign result(Unchecked{});
+    if (address.empty()) return result;
     const uint8_t ssidByte = address.back();
     const unsigned ssid = (ssidByte >> 1) & 0x0F;
     const bool used = inPath && (ssidByte & 0x80) != 0;
+    result.used_ = used;
     if (const auto call = plainSixCharacterCall(address)) {
         // Written in place: the call, then the SSID digits, or "0" apart.
-        Callsign result(Unchecked{});
         char* text = result.storage_.inline_;
         std::memcpy(text, &call->characters, sizeof call->characters);
         const std::string_view ssidText = smallDecimal(ssid);
@@ -362,7 +373,6 @@ Callsign Callsign::fromAX25bytes(std::span<const uint8_t> address, bool inPath) 
         result.hasSSID_ = true;
         result.ssidOffset_ = static_cast<uint32_t>(call->length);
         result.ssidLength_ = static_cast<uint32_t>(ssidText.size());
-        result.used_ = used;
         return result;
     }
     // The call's own characters first (the Mic-E decoder reads them), then the
@@ -393,7 +403,8 @@ Callsign Callsign::fromAX25bytes(std::span<const uint8_t> address, bool inPath) 
         length += ssidText.size();
     }
     // SSID 0 is kept as "0" apart from the bytes, which leave it out.
-    return Callsign(Unchecked{}, std::string_view(text, length), callLength, ssidText, used);
+    result.store(std::string_view(text, length), callLength, ssidText);
+    return result;
 }
 
 const Callsign& Callsign::DIRECT() {

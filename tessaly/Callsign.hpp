@@ -153,6 +153,8 @@ private:
     Callsign(Unchecked, std::string_view bytes, std::size_t callLength, std::optional<std::string_view> ssid,
              bool used);
 
+    // Fills an empty value (no heap buffer held).
+    void store(std::string_view bytes, std::size_t callLength, std::optional<std::string_view> ssid);
     std::string_view ssidOrZero() const;
     // The text form's length, and the text written to `out` (room for it).
     std::size_t descriptionLength() const;

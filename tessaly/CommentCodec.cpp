@@ -157,6 +157,15 @@ public:
         owned_ = true;
         view_ = text_;
     }
+    // `part` of the current text as a string of its own; the copy held, when
+    // there is one, is cut down to it and handed over instead of copied.
+    std::string take(std::string_view part) {
+        if (!owned_) return std::string(part);
+        const auto offset = static_cast<std::size_t>(part.data() - text_.data());
+        text_.resize(offset + part.size());
+        text_.erase(0, offset);
+        return std::move(text_);
+    }
 
 private:
     void own() {
@@ -203,7 +212,7 @@ void APRSPacket::decodeComment(std::string_view text) {
 
     std::string_view rest = working.view();
     if (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
-    comment.emplace(trimWhitespace(rest));
+    comment.emplace(working.take(trimWhitespace(rest)));
 }
 
 void APRSPacket::decodeCommentTelemetry(std::string_view match) {

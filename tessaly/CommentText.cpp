@@ -34,6 +34,10 @@ std::size_t whitespaceLengthAt(std::string_view s, std::size_t i) {
 }  // namespace
 
 std::string_view trimWhitespace(std::string_view s) {
+    // Visible ASCII at both ends, the usual case, is never white space nor
+    // part of a longer character.
+    auto isVisibleASCII = [](char c) { return c > 0x20 && c < 0x7F; };
+    if (!s.empty() && isVisibleASCII(s.front()) && isVisibleASCII(s.back())) return s;
     std::size_t begin = 0;
     while (begin < s.size()) {
         const std::size_t n = whitespaceLengthAt(s, begin);

@@ -1,6 +1,7 @@
 #include "tessaly/FrequencyInfoFormatter.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -128,8 +129,12 @@ std::optional<Token> findOffsetToken(std::string_view s) {
 }
 
 std::optional<Token> findStandardOffsetToken(std::string_view s) {
+    if (s.size() < 3) return std::nullopt;
     for (std::size_t i = 0; i + 2 < s.size(); ++i) {
-        if (s[i] == '(' && (s[i + 1] == '+' || s[i + 1] == '-') && s[i + 2] == ')') {
+        const auto* open = static_cast<const char*>(std::memchr(s.data() + i, '(', s.size() - 2 - i));
+        if (open == nullptr) return std::nullopt;
+        i = static_cast<std::size_t>(open - s.data());
+        if ((s[i + 1] == '+' || s[i + 1] == '-') && s[i + 2] == ')') {
             Token token;
             token.begin = i;
             token.end = i + 3;
@@ -143,9 +148,13 @@ std::optional<Token> findStandardOffsetToken(std::string_view s) {
 std::optional<Token> findSquelchToken(std::string_view s) {
     // Alternatives in the pattern's order: "C" is tried before "CTCSS".
     static constexpr std::string_view kKinds[] = {"t", "d", "c", "pl", "ctcss"};
+    static constexpr auto kFirstLetters = [] {
+        std::array<bool, 256> table{};
+        for (char c : std::string_view("tdcpTDCP")) table[static_cast<unsigned char>(c)] = true;
+        return table;
+    }();
     for (std::size_t j = 0; j < s.size(); ++j) {
-        const char first = lower(s[j]);
-        if (first != 't' && first != 'd' && first != 'c' && first != 'p') continue;
+        if (!kFirstLetters[static_cast<unsigned char>(s[j])]) continue;
         for (std::string_view kind : kKinds) {
             if (!hasWordAt(s, j, kind)) continue;
             std::size_t at = j + kind.size();
@@ -174,7 +183,7 @@ std::optional<Token> findSquelchToken(std::string_view s) {
 
 std::optional<Token> findRangeToken(std::string_view s) {
     for (std::size_t j = 0; j < s.size(); ++j) {
-        if (lower(s[j]) != 'r') continue;
+        if (s[j] != 'r' && s[j] != 'R') continue;
         const std::size_t start = skipSpaces(s, j + 1);
         std::size_t numberEnd = start;
         while (numberEnd < s.size() && isDigitOrPoint(s[numberEnd])) ++numberEnd;
@@ -199,11 +208,8 @@ std::optional<Token> findRangeToken(std::string_view s) {
 
 void removeToken(std::string& text, const Token& token) { text.erase(token.begin, token.end - token.begin); }
 
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
-    return out;
-}
+// The whole text is `word` (lower case), in either letter case.
+bool isWord(std::string_view text, std::string_view word) { return text.size() == word.size() && hasWordAt(text, 0, word); }
 
 // A squelch tone from the text's number: the table tone under its
 // whole-number part.
@@ -231,7 +237,7 @@ std::optional<SquelchSystem> squelchFrom(const Token& token, bool& narrowband) {
         return SquelchSystem::ctcss(*tone);
     }
     narrowband = narrowband || kind == "t";
-    if (upper(token.second.value_or("")) == "OFF") return std::nullopt;
+    if (isWord(token.second.value_or(""), "off")) return std::nullopt;
     const auto tone = tableTone(token.number);
     if (!tone) return std::nullopt;
     return SquelchSystem::tone(*tone);
@@ -336,12 +342,12 @@ std::optional<FrequencyInfo> FrequencyInfoFormatter::readAnnouncement(std::strin
 
     if (const auto token = findOffsetToken(text)) {
         if (const auto value = parseDecimalNumber(token->number)) {
-            const std::string unit = upper(token->second.value_or(""));
-            if (unit == "MHZ") {
+            const std::string_view unit = token->second.value_or("");
+            if (isWord(unit, "mhz")) {
                 info.offset = megahertz(*value);
-            } else if (unit == "KHZ") {
+            } else if (isWord(unit, "khz")) {
                 info.offset = kilohertz(*value);
-            } else if (unit == "HZ") {
+            } else if (isWord(unit, "hz")) {
                 info.offset = hertz(*value);
             } else {
                 // Tens of kilohertz: "+060" is 600 kHz, "-500" 5 MHz.
@@ -366,7 +372,8 @@ std::optional<FrequencyInfo> FrequencyInfoFormatter::readAnnouncement(std::strin
 
     if (const auto token = findRangeToken(text)) {
         if (const auto value = parseDecimalNumber(token->number)) {
-            const bool inMiles = upper(token->second.value_or("")).front() == 'M';
+            const std::string_view unit = token->second.value_or("");
+            const bool inMiles = !unit.empty() && lower(unit.front()) == 'm';
             info.range = inMiles ? miles(*value) : kilometres(*value);
             removeToken(text, *token);
         }

@@ -27,35 +27,30 @@ std::optional<double> readDouble(std::string_view text, std::chars_format format
 std::optional<double> parseDecimalNumber(std::string_view text) {
     std::string_view body = text;
     if (!body.empty() && (body.front() == '+' || body.front() == '-')) body.remove_prefix(1);
-    bool point = false;
-    bool digit = false;
-    for (char c : body) {
-        if (c == '.') {
-            if (point) return std::nullopt;
-            point = true;
-        } else if (isDigit(c)) {
-            digit = true;
+    // One pass checks the form (digits with at most one point, at least one
+    // digit) and gathers the digits; the value is only used when there are
+    // at most 15 of them.
+    std::size_t point = std::string_view::npos;
+    uint64_t digits = 0;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (isDigit(c)) {
+            digits = digits * 10 + static_cast<uint64_t>(c - '0');
+        } else if (c == '.' && point == std::string_view::npos) {
+            point = i;
         } else {
             return std::nullopt;
         }
     }
-    if (!digit) return std::nullopt;
+    const bool hasPoint = point != std::string_view::npos;
+    const std::size_t digitCount = body.size() - (hasPoint ? 1 : 0);
+    if (digitCount == 0) return std::nullopt;
     // Up to 15 digits fit a double exactly, and so does a power of ten up to
     // 10^22: one division then rounds correctly, as from_chars would.
     static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    if (body.size() - (point ? 1 : 0) <= 15) {
-        uint64_t digits = 0;
-        std::size_t fractionDigits = 0;
-        bool afterPoint = false;
-        for (char c : body) {
-            if (c == '.') {
-                afterPoint = true;
-            } else {
-                digits = digits * 10 + static_cast<uint64_t>(c - '0');
-                fractionDigits += afterPoint;
-            }
-        }
+    if (digitCount <= 15) {
+        const std::size_t fractionDigits = hasPoint ? body.size() - point - 1 : 0;
         const double value = static_cast<double>(digits) / kPowersOfTen[fractionDigits];
         return text.front() == '-' ? -value : value;
     }

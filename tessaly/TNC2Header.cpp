@@ -97,23 +97,30 @@ std::shared_ptr<APRSPacket> APRSPacket::fromTNC2(std::string_view line) {
     const std::string_view header = line.substr(0, colon);
 
     // The fields first (a header rarely has more than a dozen), so that the
-    // path is allocated once.
-    std::array<std::string_view, 12> fixed;
-    std::vector<std::string_view> more;
+    // path is allocated once. Each field runs from its start to the next
+    // start less one; the starts of the first dozen are kept uninitialised
+    // until written.
+    constexpr std::size_t kFixed = 12;
+    std::size_t fixed[kFixed];
+    std::vector<std::size_t> more;
     std::size_t count = 0;
     for (std::size_t start = 0;;) {
-        const std::size_t end = nextHeaderSeparator(header, start);
-        const std::string_view field = header.substr(start, end - start);
-        if (count < fixed.size()) {
-            fixed[count] = field;
+        if (count < kFixed) {
+            fixed[count] = start;
         } else {
-            more.push_back(field);
+            more.push_back(start);
         }
         ++count;
+        const std::size_t end = nextHeaderSeparator(header, start);
         if (end == header.size()) break;
         start = end + 1;
     }
-    auto field = [&](std::size_t index) { return index < fixed.size() ? fixed[index] : more[index - fixed.size()]; };
+    auto startOf = [&](std::size_t index) { return index < kFixed ? fixed[index] : more[index - kFixed]; };
+    auto field = [&](std::size_t index) {
+        const std::size_t start = startOf(index);
+        const std::size_t end = index + 1 < count ? startOf(index + 1) - 1 : header.size();
+        return header.substr(start, end - start);
+    };
     Callsign source(field(0));
     if (count < 2) {
         throw ParsingError::missingInformation("no destination in packet string " + std::string(line));
