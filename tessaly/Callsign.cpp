@@ -252,20 +252,6 @@ Callsign::Callsign(const Callsign& other)
     }
 }
 
-Callsign::Callsign(Callsign&& other) noexcept
-    : storage_(other.storage_),
-      stored_(other.stored_),
-      bytesLength_(other.bytesLength_),
-      callLength_(other.callLength_),
-      ssidOffset_(other.ssidOffset_),
-      ssidLength_(other.ssidLength_),
-      hasSSID_(other.hasSSID_),
-      used_(other.used_) {
-    // The source keeps an empty call and no buffer.
-    other.stored_ = other.bytesLength_ = other.callLength_ = other.ssidOffset_ = other.ssidLength_ = 0;
-    other.hasSSID_ = false;
-}
-
 Callsign& Callsign::operator=(const Callsign& other) {
     if (this != &other) *this = Callsign(other);
     return *this;
@@ -286,8 +272,6 @@ Callsign& Callsign::operator=(Callsign&& other) noexcept {
     other.hasSSID_ = false;
     return *this;
 }
-
-Callsign::~Callsign() { release(); }
 
 char* Callsign::reserveOnHeap(std::size_t length) {
     if (length > std::numeric_limits<uint32_t>::max()) throw ParsingError::invalidDataFound();

@@ -88,10 +88,23 @@ public:
     static const Callsign& NOGATE();
 
     Callsign(const Callsign& other);
-    Callsign(Callsign&& other) noexcept;
+    // Moves happen for every call of every decoded packet: kept inline. The
+    // source keeps an empty call and no buffer.
+    Callsign(Callsign&& other) noexcept
+        : storage_(other.storage_),
+          stored_(other.stored_),
+          bytesLength_(other.bytesLength_),
+          callLength_(other.callLength_),
+          ssidOffset_(other.ssidOffset_),
+          ssidLength_(other.ssidLength_),
+          hasSSID_(other.hasSSID_),
+          used_(other.used_) {
+        other.stored_ = other.bytesLength_ = other.callLength_ = other.ssidOffset_ = other.ssidLength_ = 0;
+        other.hasSSID_ = false;
+    }
     Callsign& operator=(const Callsign& other);
     Callsign& operator=(Callsign&& other) noexcept;
-    ~Callsign();
+    ~Callsign() { release(); }
 
     // The base call or alias word, as given (no case folding, no trimming).
     // Views into this value: valid while it lives unchanged.
