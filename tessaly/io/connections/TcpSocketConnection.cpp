@@ -3,6 +3,7 @@
 #include "tessaly/platform/Log.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace tessaly {
 
@@ -99,6 +100,10 @@ void TcpSocketConnection::connect() {
         setStatus(Status::error);
         throw ConnectionError::networkUnavailable();
     }
+    {
+        std::lock_guard lock(mutex_);
+        linkUpSince_.reset();
+    }
     ++connectAttempts_;
     try {
         const auto host = server.get();
@@ -148,7 +153,11 @@ void TcpSocketConnection::startAgain() {
 }
 
 void TcpSocketConnection::socketDidConnect(const std::string&, uint16_t) {
-    connectAttempts_ = 0;
+    {
+        std::lock_guard lock(mutex_);
+        linkUpSince_ = controlQueue_->clock()->uptime();
+        linkConnectAttempts_ = connectAttempts_.exchange(0);
+    }
     if (auto current = socket()) current->setKeepAlive(true);
     if (auto monitor = reachability()) {
         try {
@@ -162,6 +171,13 @@ void TcpSocketConnection::socketDidConnect(const std::string&, uint16_t) {
 void TcpSocketConnection::socketDidRead(const Bytes&, long) {}
 
 void TcpSocketConnection::socketDidDisconnect(const std::optional<ConnectionError>& error) {
+    std::optional<Instant> upSince;
+    int attemptsAtConnect = 0;
+    {
+        std::lock_guard lock(mutex_);
+        upSince = std::exchange(linkUpSince_, std::nullopt);
+        attemptsAtConnect = linkConnectAttempts_;
+    }
     if (!error) {
         std::weak_ptr<Connection> weak = weak_from_this();
         DispatchQueue::main()->async([weak] {
@@ -172,6 +188,12 @@ void TcpSocketConnection::socketDidDisconnect(const std::optional<ConnectionErro
             if (status == Status::started || status == Status::starting) self->setStatus(Status::stopped);
         });
         return;
+    }
+    if (upSince && controlQueue_->clock()->uptime() - *upSince < MINIMUM_LINK_UPTIME) {
+        // Too short to count as a link: the connect that made it failed.
+        connectAttempts_ = std::max(1, attemptsAtConnect);
+        TLOG_DEBUG("Link dropped after less than {} s; counted as a failed try",
+                   MINIMUM_LINK_UPTIME.count());
     }
     try {
         disableTransmitting();

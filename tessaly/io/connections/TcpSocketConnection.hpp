@@ -13,9 +13,13 @@
 //
 // (a connection whose first connect fails starts at 1 s); the failure of the
 // 13th try ends in the error status. Every try counts, also one that fails
-// before it could connect, so a failed try is never repeated at 0 s. A
-// disconnect this side asked for (stop, sleep) is never retried, and stopping
-// cancels a try that is pending.
+// before it could connect, so a failed try is never repeated at 0 s. A link
+// that drops with an error within MINIMUM_LINK_UPTIME of its connect counts as
+// a failed try too: the ladder goes on from where that connect stood (at least
+// at 1 s), so a server that accepts and closes at once, or that sends what
+// makes us drop it, is never tried again at 0 s. A disconnect this side asked
+// for (stop, sleep) is never retried, and stopping cancels a try that is
+// pending.
 //
 // Stored keys, beside those of APRSConnection:
 //   "server": text (absent: ""), "port": integer (absent: -1),
@@ -34,14 +38,23 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace tessaly {
 
 class TcpSocketConnection : public APRSConnection, public TcpSocketDelegate {
 public:
     static constexpr std::array<int, 13> RECONNECT_DELAYS = {0, 1, 2, 4, 8, 16, 16, 16, 30, 30, 30, 30, 30};
+    // How long a link must have been up for its drop to be retried at once.
+    // Every connect resets the ladder, so without this a server that accepts
+    // and then closes at once (or a peer whose data we refuse and drop) would
+    // be reconnected to at 0 s for ever: a busy loop against that server. A
+    // real link lasts far longer; a login refused or a bad greeting is over
+    // within a few seconds.
+    static constexpr std::chrono::seconds MINIMUM_LINK_UPTIME{10};
 
     TcpSocketConnection(std::string id, std::string name, std::shared_ptr<APRSManager> manager = nullptr);
     // Also makes the reachability monitor of the stored server (none for an
@@ -67,7 +80,8 @@ public:
 
     // ---- TcpSocketDelegate (on the control queue) -----------------------------
 
-    // Resets the connect counter, switches keep-alive on and starts monitoring.
+    // Resets the connect counter (remembering it and the time, for a drop
+    // that comes too soon), switches keep-alive on and starts monitoring.
     void socketDidConnect(const std::string& host, uint16_t port) override;
     void socketDidRead(const Bytes& data, long tag) override;
     void socketDidDisconnect(const std::optional<ConnectionError>& error) override;
@@ -101,6 +115,10 @@ private:
     std::shared_ptr<ReachabilityMonitor> reachability_;
     std::shared_ptr<DispatchWorkItem> pendingRetry_;
     std::atomic<int> connectAttempts_{0};
+    // Of the link now up: when it connected, and the counter its connect had
+    // raised. Guarded by mutex_.
+    std::optional<Instant> linkUpSince_;
+    int linkConnectAttempts_ = 0;
 };
 
 }  // namespace tessaly

@@ -1,10 +1,14 @@
 #include "tessaly/io/connections/TcpSocketConnection.hpp"
 
 #include "tessaly/platform/DispatchQueue.hpp"
+#include "tests/support/ConnectionWaiters.hpp"
 #include "tests/support/SocketEvents.hpp"
 #include "tests/support/TcpConnectionFixture.hpp"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 using namespace tessaly;
 using namespace std::chrono_literals;
@@ -58,27 +62,35 @@ protected:
         return connection;
     }
 
-    // The delay of the retry now scheduled, waiting (in real time) for the
-    // refused connect that schedules it.
-    Duration nextRetryDelay() {
-        loop->runUntil([&] {
-            auto next = clock->nextDeadline();
-            return next && *next - clock->uptime() <= 30s;
-        });
+    // The delay of the retry now scheduled, waiting (in real time, within
+    // the wait limit) for the drop or refused connect that schedules it;
+    // nothing when none comes.
+    std::optional<Duration> nextRetryDelay() {
+        if (!orvia::testing::runLoopUntil(*loop, [&] { return retryScheduled(); })) return std::nullopt;
         return *clock->nextDeadline() - clock->uptime();
+    }
+
+    bool retryScheduled() const {
+        const auto next = clock->nextDeadline();
+        return next && *next - clock->uptime() <= 30s;
     }
 
     // After a first failed connect: the retries wait 1, 2, 4, ... 30 s, and
     // the failure of the 13th connect ends in error with no retry after it.
-    void climbTheLadderToError() {
+    // `peer` plays the server's part in each of the 13 tries before its
+    // outcome is awaited.
+    void climbTheLadderToError(const std::function<void()>& peer = [] {}) {
         const int expected[] = {1, 2, 4, 8, 16, 16, 16, 30, 30, 30, 30, 30};
         for (std::size_t i = 0; i < std::size(expected); ++i) {
             SCOPED_TRACE("retry " + std::to_string(i + 1));
+            peer();
             const auto delay = nextRetryDelay();
-            EXPECT_EQ(delay, std::chrono::seconds(expected[i]));
+            ASSERT_TRUE(delay) << "no retry was scheduled";
+            EXPECT_EQ(*delay, std::chrono::seconds(expected[i]));
             EXPECT_EQ(connection->connectAttempts(), static_cast<int>(i) + 1);
-            clock->advance(delay);
+            clock->advance(*delay);
         }
+        peer();
         loop->runUntil([&] { return connection->status() == Connection::Status::error; });
         EXPECT_EQ(connection->connectAttempts(), 13);
         loop->drain();
@@ -86,6 +98,16 @@ protected:
         clock->advance(120s);
         connection->controlQueue()->sync([] {});
         EXPECT_EQ(connection->connectAttempts(), 13);
+    }
+
+    // Connects to the server and lets the link be up for `uptime` of
+    // virtual time.
+    void connectAndStayUp(LoopbackServer& server, Duration uptime) {
+        make(server.port());
+        connection->start();
+        server.accept();
+        loop->runUntil([&] { return connection->connects == 1; });
+        clock->advance(uptime);
     }
 
     static int closedPort() {
@@ -103,10 +125,7 @@ TEST_F(TcpSocketConnectionTest, AFirstConnectThatNeverSucceedsClimbsTheLadderAnd
 
 TEST_F(TcpSocketConnectionTest, AConnectionThatWasUpRetriesAtOnceThenClimbs) {
     LoopbackServer server;
-    make(server.port());
-    connection->start();
-    server.accept();
-    loop->runUntil([&] { return connection->connects == 1; });
+    connectAndStayUp(server, TcpSocketConnection::MINIMUM_LINK_UPTIME);
     EXPECT_EQ(connection->connectAttempts(), 0);
     server.closeClient();
     // The first retry needs no time to pass.
@@ -119,10 +138,7 @@ TEST_F(TcpSocketConnectionTest, AConnectionThatWasUpRetriesAtOnceThenClimbs) {
 
 TEST_F(TcpSocketConnectionTest, AConnectionThatWasUpAndCannotComeBackClimbsTheWholeLadder) {
     auto server = std::make_unique<LoopbackServer>();
-    make(server->port());
-    connection->start();
-    server->accept();
-    loop->runUntil([&] { return connection->connects == 1; });
+    connectAndStayUp(*server, TcpSocketConnection::MINIMUM_LINK_UPTIME);
     const auto droppedAt = clock->uptime();
     server.reset();  // the peer and its port are gone
     // The first retry comes at once: no time passes before its connect.
@@ -131,12 +147,66 @@ TEST_F(TcpSocketConnectionTest, AConnectionThatWasUpAndCannotComeBackClimbsTheWh
     climbTheLadderToError();
 }
 
-TEST_F(TcpSocketConnectionTest, ATryThatFailsBeforeConnectingIsNeverRepeatedAtOnce) {
+// A peer that takes every connection and closes it at once must not be
+// reconnected to at 0 s for ever: each link that short counts as a failed
+// try, so the tries climb the ladder as failed connects do.
+TEST_F(TcpSocketConnectionTest, LinksThatDropAtOnceClimbTheLadderAndEndInError) {
     LoopbackServer server;
     make(server.port());
     connection->start();
+    climbTheLadderToError([&] {
+        server.accept();
+        server.closeClient();
+    });
+    EXPECT_EQ(connection->connects, 13);  // every try did connect
+}
+
+// Only a link that was up for the minimum is retried at once; a shorter one
+// counts as a failed try. The first retry after a drop waits for:
+TEST_F(TcpSocketConnectionTest, TheFirstRetryAfterADropDependsOnHowLongTheLinkWasUp) {
+    const struct {
+        const char* name;
+        Duration uptime;
+        Duration firstRetry;
+    } rows[] = {
+        {"dropped at once", 0s, 1s},
+        {"just short of the minimum", TcpSocketConnection::MINIMUM_LINK_UPTIME - 1ms, 1s},
+        {"up for the minimum", TcpSocketConnection::MINIMUM_LINK_UPTIME, 0s},
+        {"up for an hour", 1h, 0s},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoopbackServer server;
+        connectAndStayUp(server, row.uptime);
+        server.closeClient();
+        // Either the retry connects with no time passing, or it is scheduled.
+        EXPECT_TRUE(orvia::testing::runLoopUntil(*loop, [&] { return connection->connects == 2 || retryScheduled(); }));
+        if (row.firstRetry == 0s) {
+            EXPECT_EQ(connection->connects, 2);
+        } else {
+            EXPECT_EQ(nextRetryDelay(), row.firstRetry);
+            EXPECT_EQ(connection->connectAttempts(), 1);
+        }
+        closeConnection();
+    }
+}
+
+// After a long link's immediate retry, a link that drops at once goes on
+// at 1 s.
+TEST_F(TcpSocketConnectionTest, AQuickDropAfterTheImmediateRetryWaits) {
+    LoopbackServer server;
+    connectAndStayUp(server, TcpSocketConnection::MINIMUM_LINK_UPTIME);
+    server.closeClient();
     server.accept();
-    loop->runUntil([&] { return connection->connects == 1; });
+    loop->runUntil([&] { return connection->connects == 2; });
+    server.closeClient();
+    EXPECT_EQ(nextRetryDelay(), 1s);
+    EXPECT_EQ(connection->connectAttempts(), 1);
+}
+
+TEST_F(TcpSocketConnectionTest, ATryThatFailsBeforeConnectingIsNeverRepeatedAtOnce) {
+    LoopbackServer server;
+    connectAndStayUp(server, TcpSocketConnection::MINIMUM_LINK_UPTIME);
     connection->refuseToOpen = true;
     server.closeClient();
     // The drop retries at once; that try fails without a connect and the
