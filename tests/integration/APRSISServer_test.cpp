@@ -80,6 +80,8 @@ TEST_F(APRSISServerTest, LogsInAfterTheGreetingAndPassesOnlyPacketsToTheHub) {
 TEST_F(APRSISServerTest, ALineOverTheLimitDropsTheConnectionAndItReconnects) {
     start();
     expectLogin();
+    // Long enough up for the drop to be retried at once.
+    clock->advance(TcpSocketConnection::MINIMUM_LINK_UPTIME);
     peer->writeLine("long 510");  // 512 bytes with CR LF: still a line
     waitForHub(1);
     peer->writeLine("long 511");  // 513 bytes

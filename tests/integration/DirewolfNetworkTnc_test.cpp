@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -34,23 +35,35 @@ class DirewolfNetworkTnc : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!orvia::testing::haveDirewolf()) GTEST_SKIP() << "direwolf is not installed";
-        kissPort = orvia::testing::freeLoopbackPort();
-        agwPort = orvia::testing::freeLoopbackPort();
-        ASSERT_TRUE(kissPort > 0 && agwPort > 0 && kissPort != agwPort);
-        direwolf = std::make_unique<orvia::testing::DirewolfTnc>(
-            dir.path(), "AGWPORT " + std::to_string(agwPort) + "\nKISSPORT " + std::to_string(kissPort) + "\n");
-        ASSERT_TRUE(direwolf->running());
-        ASSERT_TRUE(direwolf->waitForOutput(std::regex("Ready to accept AGW client application 0 on port " +
-                                                       std::to_string(agwPort))))
-            << direwolf->output();
-        ASSERT_TRUE(direwolf->waitForOutput(std::regex("Ready to accept KISS TCP client application 0 on port " +
-                                                       std::to_string(kissPort))))
-            << direwolf->output();
+        // A port that was free when chosen can be taken before direwolf binds
+        // it (by a test running beside this one); then it starts again on
+        // other ports.
+        using Listening = orvia::testing::DirewolfTnc::Listening;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            kissPort = orvia::testing::freeLoopbackPort();
+            agwPort = orvia::testing::freeLoopbackPort();
+            ASSERT_TRUE(kissPort > 0 && agwPort > 0);
+            if (kissPort == agwPort) continue;
+            const auto home = dir / std::to_string(attempt);
+            std::filesystem::create_directory(home);
+            direwolf.reset();
+            direwolf = std::make_unique<orvia::testing::DirewolfTnc>(
+                home, "AGWPORT " + std::to_string(agwPort) + "\nKISSPORT " + std::to_string(kissPort) + "\n");
+            ASSERT_TRUE(direwolf->running());
+            const auto agw = direwolf->listensFor("AGW", agwPort);
+            const auto kiss = direwolf->listensFor("KISS TCP", kissPort);
+            ASSERT_NE(agw, Listening::silent) << direwolf->output();
+            ASSERT_NE(kiss, Listening::silent) << direwolf->output();
+            if (agw == Listening::yes && kiss == Listening::yes) return;
+        }
+        FAIL() << "direwolf found no free ports: " << (direwolf ? direwolf->output() : std::string());
     }
 
+    // A connection whose link is up: its status alone says only that the
+    // connect has been issued, and until the link is up it refuses to send.
     template <class C>
     std::shared_ptr<C> connect(int port) {
-        auto connection = std::make_shared<C>(Connection::generateId(), "direwolf", hub);
+        auto connection = std::make_shared<orvia::testing::LinkWatching<C>>(Connection::generateId(), "direwolf", hub);
         connection->server.set("127.0.0.1");
         connection->port.set(port);
         connection->callsign.set("N0CALL");
@@ -58,6 +71,7 @@ protected:
         StatusWaiter waiter(connection);
         connection->start();
         EXPECT_TRUE(waiter.waitFor({Connection::Status::started})) << direwolf->output();
+        EXPECT_TRUE(connection->waitForLinks(1)) << direwolf->output();
         return connection;
     }
 

@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -58,14 +59,19 @@ inline void expectHeardOnTheAir(const FakeAPRSManager::Received& received) {
     EXPECT_NE(tessaly::stringOf(received.data).find("Heard on the air"), std::string::npos);
 }
 
-// A TCP port on loopback that nobody listens on now, below 49152 (direwolf
-// refuses higher ones): bound and released, for a peer told to listen there.
-// Zero when none could be had.
+// A TCP port on loopback that nobody uses now, below 49152 (direwolf refuses
+// higher ones) and below the ports the system hands out to outgoing
+// connections (which could take it before the peer binds it): bound and
+// released, for a peer told to listen there. Zero when none could be had.
 inline int freeLoopbackPort() {
     static std::minstd_rand pick(static_cast<unsigned>(::getpid()) ^
                                  static_cast<unsigned>(std::random_device()()));
+    int lowestOutgoing = 32768;
+    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> lowestOutgoing;
+    const int first = 10000;
+    const int end = lowestOutgoing > first + 1000 ? std::min(lowestOutgoing, 49152) : 49152;
     for (int attempt = 0; attempt < 200; ++attempt) {
-        const int port = 20000 + static_cast<int>(pick() % 29000);
+        const int port = first + static_cast<int>(pick() % static_cast<unsigned>(end - first));
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         if (fd < 0) return 0;
         sockaddr_in address{};
@@ -113,6 +119,18 @@ public:
     std::string output() const { return process_ ? process_->output() : std::string(); }
     std::optional<std::string> waitForOutput(const std::regex& pattern, std::size_t group = 0) {
         return process_ ? process_->waitForOutput(pattern, group) : std::nullopt;
+    }
+
+    enum class Listening { yes, portTaken, silent };
+    // Whether direwolf listens on `port` for `clients` ("AGW", "KISS TCP").
+    // A port it cannot bind (another program took it after it was chosen)
+    // it reports and then goes on without.
+    Listening listensFor(const std::string& clients, int port) {
+        const auto said = waitForOutput(std::regex("(Ready to accept " + clients + " client application 0 on port " +
+                                                   std::to_string(port) + ")|Bind failed"),
+                                        1);
+        if (!said) return Listening::silent;
+        return said->empty() ? Listening::portTaken : Listening::yes;
     }
 
     // Modulates the TNC2 lines with gen_packets and plays them into

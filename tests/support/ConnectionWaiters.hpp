@@ -1,14 +1,19 @@
 #pragma once
 
 // Waiting, with a deadline, for what a connection does on its own threads:
-// frames reaching the packet hub, the connection reaching a status, and what
-// it hands to a main queue the test runs itself.
+// frames reaching the packet hub, the connection reaching a status, the link
+// of a TCP connection coming up, and what it hands to a main queue the test
+// runs itself.
 //
 //   auto hub = std::make_shared<orvia::testing::WaitingHub>();
 //   orvia::testing::StatusWaiter waiter(connection);
 //   ...
 //   ASSERT_TRUE(hub->waitForFrames(1));
 //   ASSERT_TRUE(waiter.waitFor({Connection::Status::stopped}));
+//
+//   auto tnc = std::make_shared<orvia::testing::LinkWatching<tessaly::KissTcpConnection>>("id", "name", hub);
+//   tnc->start();
+//   ASSERT_TRUE(tnc->waitForLinks(1));  // now it writes instead of refusing
 
 #include "tests/support/FakeAPRSManager.hpp"
 
@@ -19,10 +24,12 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace orvia::testing {
 
@@ -72,6 +79,36 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     tessaly::ObserverToken token_;
+};
+
+// A TCP connection (KISS over TCP, AGW, APRS-IS) that tells when its link is
+// up. Its status is started as soon as the connect is issued, and until the
+// socket reports the link a TCP connection refuses to write: a test that
+// sends on the status alone loses what it sends whenever the connect is slow.
+template <class C>
+class LinkWatching : public C {
+public:
+    using C::C;
+
+    void socketDidConnect(const std::string& host, uint16_t port) override {
+        C::socketDidConnect(host, port);
+        {
+            std::lock_guard lock(linkMutex_);
+            ++links_;
+        }
+        linkChanged_.notify_all();
+    }
+
+    // Whether `count` links in all have come up within the wait limit.
+    bool waitForLinks(int count) {
+        std::unique_lock lock(linkMutex_);
+        return linkChanged_.wait_for(lock, connectionWaitLimit, [&] { return links_ >= count; });
+    }
+
+private:
+    std::mutex linkMutex_;
+    std::condition_variable linkChanged_;
+    int links_ = 0;
 };
 
 // Runs the test's main loop until `done` holds or the wait limit has passed;

@@ -45,8 +45,11 @@ Bytes frameOf(const std::string& info) {
 
 class KissTcpConnectionTest : public orvia::testing::TcpConnectionFixture<KissTcpConnection> {
 protected:
+    // Returns with the link up: the TNC having accepted it does not mean the
+    // connection has heard so, and until it has it refuses to write.
     void start(bool autoReconnect = false) {
-        connection = std::make_shared<KissTcpConnection>("KISSTCP", "tnc", hub);
+        auto watched = std::make_shared<orvia::testing::LinkWatching<KissTcpConnection>>("KISSTCP", "tnc", hub);
+        connection = watched;
         connection->setDevice(extension);
         connection->server.set("127.0.0.1");
         connection->port.set(tnc.port());
@@ -54,6 +57,7 @@ protected:
         connection->start();
         tnc.accept();
         waitUntilStarted();
+        ASSERT_TRUE(watched->waitForLinks(1));
     }
 
     void waitUntilStarted() {
