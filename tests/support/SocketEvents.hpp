@@ -11,9 +11,11 @@
 #include "tessaly/platform/TcpSocket.hpp"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -96,6 +98,7 @@ public:
             throw std::runtime_error("cannot listen on loopback");
         }
         port_ = ntohs(address.sin_port);
+        limitWaits(listener_);
     }
     ~LoopbackServer() {
         closeClient();
@@ -106,7 +109,15 @@ public:
 
     int port() const { return port_; }
 
-    void accept() { client_ = ::accept(listener_, nullptr, nullptr); }
+    // Every wait on the peer ends after this long, so a byte that never
+    // comes fails the test instead of hanging it.
+    static constexpr int waitLimitSeconds = 20;
+
+    void accept() {
+        client_ = ::accept(listener_, nullptr, nullptr);
+        if (client_ < 0) throw std::runtime_error("no client connected in time");
+        limitWaits(client_);
+    }
 
     void send(const std::string& text) {
         std::size_t sent = 0;
@@ -147,10 +158,12 @@ public:
         return ::poll(&waiting, 1, 0) > 0;
     }
 
-    // True when the client has closed its end (reads end of stream).
+    // True when the client has closed its end (reads end of stream, or the
+    // connection was reset); false when it is still open at the wait limit.
     bool clientClosed() {
         char byte;
-        return ::recv(client_, &byte, 1, 0) <= 0;
+        const auto n = ::recv(client_, &byte, 1, 0);
+        return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
     }
 
     void closeClient() {
@@ -159,6 +172,12 @@ public:
     }
 
 private:
+    static void limitWaits(int descriptor) {
+        timeval limit{waitLimitSeconds, 0};
+        ::setsockopt(descriptor, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        ::setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    }
+
     int listener_ = -1;
     int client_ = -1;
     int port_ = 0;

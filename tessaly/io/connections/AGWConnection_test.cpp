@@ -199,6 +199,8 @@ TEST_F(AGWConnectionTest, SendsPacketsAsRawFramesOnTheFirstPortAndCountsThem) {
     ASSERT_TRUE(frame.payload);
     EXPECT_EQ(frame.payload->front(), 0);
     EXPECT_EQ(Bytes(frame.payload->begin() + 1, frame.payload->end()), ax25);
+    // The peer can read the bytes before the write's completion is handled.
+    EXPECT_TRUE(orvia::testing::runLoopUntil(*loop, [&] { return connection->packetsSent() == 1; }));
     connection->controlQueue()->sync([] {});
     EXPECT_EQ(connection->packetsSent(), 1);
 }

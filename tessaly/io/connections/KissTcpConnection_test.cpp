@@ -127,6 +127,8 @@ TEST_F(KissTcpConnectionTest, WritesPacketsAndCommandsAsKissFramesAndCountsPacke
     EXPECT_EQ(bytesOf(tnc.receive(7)), (Bytes{0xC0, 0x01, 0xDB, 0xDC, 0xDB, 0xDD, 0xC0}));
 
     // Only the packet counts as transmitted.
+    // The peer can read the bytes before the write's completion is handled.
+    EXPECT_TRUE(orvia::testing::runLoopUntil(*loop, [&] { return connection->packetsSent() == 1; }));
     connection->controlQueue()->sync([] {});
     EXPECT_EQ(connection->packetsSent(), 1);
 }

@@ -149,8 +149,9 @@ class MobilinkdOverTcpTest : public orvia::testing::TcpConnectionFixture<KissTcp
 
 TEST_F(MobilinkdOverTcpTest, CommandsAndRepliesTravelOverAKissTcpLink) {
     orvia::testing::LoopbackServer tnc;
-    connection = std::make_shared<KissTcpConnection>("MOBILINKD-TCP", "TNC3 on the network",
-                                                     std::make_shared<WaitingHub>());
+    auto watched = std::make_shared<orvia::testing::LinkWatching<KissTcpConnection>>(
+        "MOBILINKD-TCP", "TNC3 on the network", std::make_shared<WaitingHub>());
+    connection = watched;
     auto extension = std::dynamic_pointer_cast<MobilinkdDeviceExtension>(
         createDeviceExtension(KissDeviceExtensionType::mobilinkd, connection));
     ASSERT_TRUE(extension);
@@ -161,6 +162,7 @@ TEST_F(MobilinkdOverTcpTest, CommandsAndRepliesTravelOverAKissTcpLink) {
     connection->start();
     tnc.accept();
     ASSERT_TRUE(waiter.waitFor({Connection::Status::started}));
+    ASSERT_TRUE(watched->waitForLinks(1));
 
     extension->requestBatteryLevel();
     EXPECT_EQ(tnc.receive(4), "\xC0\x06\x06\xC0");
